@@ -1,0 +1,50 @@
+#include "app/AppOptions.hpp"
+
+#include <charconv>
+
+namespace peelora {
+
+std::optional<AppOptions> AppOptions::parse(const std::vector<std::string>& args, std::string& error) {
+  AppOptions options;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (arg == "--headless") {
+      options.headless = true;
+    } else if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg == "--frames") {
+      if (!hasValue) {
+        error = "--frames needs a number of frames";
+        return std::nullopt;
+      }
+      const std::string& text = args[++i];
+      long count = 0;
+      const auto [end, result] = std::from_chars(text.data(), text.data() + text.size(), count);
+      if (result != std::errc() || end != text.data() + text.size() || count < 1) {
+        error = "--frames needs a whole number of at least 1, not '" + text + "'";
+        return std::nullopt;
+      }
+      options.frames = count;
+    } else if (arg == "--screenshot") {
+      if (!hasValue || args[i + 1].empty()) {
+        error = "--screenshot needs a file path";
+        return std::nullopt;
+      }
+      options.screenshot = args[++i];
+    } else {
+      error = "unknown option '" + arg + "'";
+      return std::nullopt;
+    }
+  }
+  return options;
+}
+
+const char* AppOptions::usage() {
+  return "usage: peelora [--headless] [--frames N] [--screenshot PATH]\n"
+         "  --headless         draw without a display (offscreen video, dummy audio)\n"
+         "  --frames N         stop after N frames\n"
+         "  --screenshot PATH  save the last drawn frame as a PNG file\n";
+}
+
+}  // namespace peelora
