@@ -1,0 +1,15 @@
+#include "rounds/PictureFitting.hpp"
+
+#include "rounds/BilinearWindow.hpp"
+#include "rounds/CardSize.hpp"
+
+namespace peelora {
+
+std::shared_ptr<Image> PictureFitting::fitted(const Image& tex, const FitPlan& plan) {
+  auto card = std::make_shared<Image>(CARD_WIDTH, CARD_HEIGHT);
+  BilinearWindow::resample({tex.data(), tex.width(), tex.height()}, plan.resizedWidth, plan.resizedHeight, plan.cutX,
+                           plan.cutTopRow(), card->data(), CARD_WIDTH, CARD_HEIGHT);
+  return card;
+}
+
+}  // namespace peelora
