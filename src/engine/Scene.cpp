@@ -1,0 +1,254 @@
+#include "engine/Scene.hpp"
+
+#include <functional>
+
+#include "engine/DrawOrder.hpp"
+#include "engine/Guard.hpp"
+#include "engine/Renderer.hpp"
+
+namespace peelora {
+
+namespace {
+
+// onDestroy hooks may destroy further objects; a few passes settle any sane cascade.
+constexpr int MAX_REMOVAL_PASSES = 8;
+
+}  // namespace
+
+Scene::Scene(std::string name) : name_(std::move(name)) {}
+
+Scene::~Scene() {
+  for (int pass = 0; pass < MAX_REMOVAL_PASSES && !roots_.empty(); ++pass) {
+    auto roots = std::move(roots_);
+    roots_.clear();
+    for (const auto& root : roots) {
+      root->markDestroyed();
+    }
+    for (const auto& root : roots) {
+      removeDestroyedIn(*root);
+    }
+  }
+}
+
+GameObject& Scene::createObject(std::string name, GameObject* parent) {
+  if (parent) {
+    return parent->createChild(std::move(name));
+  }
+  auto object = std::make_shared<GameObject>(*this, std::move(name));
+  roots_.push_back(object);
+  return *object;
+}
+
+GameObject* Scene::find(std::string_view path, bool includeInactive) const {
+  const size_t slash = path.find('/');
+  if (slash != std::string_view::npos) {
+    const std::string_view rootName = path.substr(0, slash);
+    for (const auto& root : roots_) {
+      if (root->isDestroyed() || root->name() != rootName) {
+        continue;
+      }
+      GameObject* found = root->findChild(path.substr(slash + 1));
+      if (found && (includeInactive || found->activeInHierarchy())) {
+        return found;
+      }
+    }
+    return nullptr;
+  }
+  for (GameObject* object : allObjects()) {
+    if (object->name() == path && (includeInactive || object->activeInHierarchy())) {
+      return object;
+    }
+  }
+  return nullptr;
+}
+
+GameObject* Scene::findWithTag(std::string_view tag, bool includeInactive) const {
+  for (GameObject* object : allObjects()) {
+    if (object->compareTag(tag) && (includeInactive || object->activeInHierarchy())) {
+      return object;
+    }
+  }
+  return nullptr;
+}
+
+std::vector<GameObject*> Scene::findGameObjectsWithTag(std::string_view tag, bool includeInactive) const {
+  std::vector<GameObject*> result;
+  for (GameObject* object : allObjects()) {
+    if (object->compareTag(tag) && (includeInactive || object->activeInHierarchy())) {
+      result.push_back(object);
+    }
+  }
+  return result;
+}
+
+std::vector<GameObject*> Scene::allObjects() const {
+  std::vector<GameObject*> result;
+  std::function<void(GameObject&)> visit = [&](GameObject& object) {
+    if (object.isDestroyed()) {
+      return;
+    }
+    result.push_back(&object);
+    for (const auto& child : object.children()) {
+      visit(*child);
+    }
+  };
+  for (const auto& root : roots_) {
+    visit(*root);
+  }
+  return result;
+}
+
+void Scene::endBuild() {
+  if (building_ > 0 && --building_ == 0) {
+    const auto roots = roots_;
+    for (const auto& root : roots) {
+      root->refreshActivation();
+    }
+  }
+}
+
+std::vector<Component*> Scene::liveComponents(bool activeOnly) const {
+  std::vector<Component*> result;
+  std::function<void(GameObject&)> visit = [&](GameObject& object) {
+    if (object.isDestroyed() || (activeOnly && !object.activeSelf())) {
+      return;
+    }
+    for (const auto& c : object.components()) {
+      if (!c->isDestroyed()) {
+        result.push_back(c.get());
+      }
+    }
+    for (const auto& child : object.children()) {
+      visit(*child);
+    }
+  };
+  for (const auto& root : roots_) {
+    visit(*root);
+  }
+  return result;
+}
+
+void Scene::startAndUpdate(float dt) {
+  const auto components = liveComponents(true);
+  for (Component* c : components) {
+    if (!c->started_ && c->awoken_ && c->isActiveAndEnabled()) {
+      c->started_ = true;
+      guarded("start of " + c->gameObject().name(), [&] { c->start(); });
+    }
+  }
+  for (Component* c : components) {
+    if (c->started_ && c->isActiveAndEnabled()) {
+      guarded("update of " + c->gameObject().name(), [&] { c->update(dt); });
+    }
+  }
+}
+
+void Scene::advanceRoutines(RoutinePhase phase) {
+  for (Component* c : liveComponents(true)) {
+    if (!c->isDestroyed() && c->gameObject().activeInHierarchy()) {
+      c->routines_.advance(phase);
+    }
+  }
+}
+
+void Scene::advanceTimers() {
+  // Timers run for the life of their owner, also while its object is hidden.
+  for (Component* c : liveComponents(false)) {
+    if (!c->isDestroyed()) {
+      c->timers_.advance();
+    }
+  }
+}
+
+void Scene::gui(Gui& gui) {
+  for (Component* c : liveComponents(true)) {
+    if (c->started_ && c->isActiveAndEnabled()) {
+      guarded("onGui of " + c->gameObject().name(), [&] { c->onGui(gui); });
+    }
+  }
+}
+
+void Scene::draw(Renderer& renderer) const {
+  for (Component* c : DrawOrder::of({this})) {
+    c->draw(renderer);
+  }
+}
+
+void Scene::removeDestroyed() {
+  for (int pass = 0; pass < MAX_REMOVAL_PASSES; ++pass) {
+    bool removed = false;
+    std::vector<std::shared_ptr<GameObject>> gone;
+    for (auto it = roots_.begin(); it != roots_.end();) {
+      if ((*it)->isDestroyed()) {
+        gone.push_back(*it);
+        it = roots_.erase(it);
+        removed = true;
+      } else {
+        ++it;
+      }
+    }
+    for (const auto& object : gone) {
+      removeDestroyedIn(*object);
+    }
+    const auto roots = roots_;
+    for (const auto& root : roots) {
+      removed = removeDestroyedIn(*root) || removed;
+    }
+    if (!removed) {
+      return;
+    }
+  }
+}
+
+bool Scene::removeDestroyedIn(GameObject& object) {
+  bool removed = false;
+  const bool wholeObject = object.isDestroyed();
+  auto& components = object.components_;
+  std::vector<std::shared_ptr<Component>> goneComponents;
+  for (auto it = components.begin(); it != components.end();) {
+    if (wholeObject || (*it)->destroyed_) {
+      goneComponents.push_back(*it);
+      it = components.erase(it);
+      removed = true;
+    } else {
+      ++it;
+    }
+  }
+  for (const auto& c : goneComponents) {
+    finishComponent(*c, object);
+  }
+  auto& children = object.children_;
+  std::vector<std::shared_ptr<GameObject>> goneChildren;
+  for (auto it = children.begin(); it != children.end();) {
+    if (wholeObject || (*it)->isDestroyed()) {
+      goneChildren.push_back(*it);
+      it = children.erase(it);
+      removed = true;
+    } else {
+      ++it;
+    }
+  }
+  for (const auto& child : goneChildren) {
+    child->markDestroyed();
+    removeDestroyedIn(*child);
+  }
+  const auto remaining = children;
+  for (const auto& child : remaining) {
+    removed = removeDestroyedIn(*child) || removed;
+  }
+  return removed;
+}
+
+void Scene::finishComponent(Component& c, GameObject& object) {
+  c.routines_.stopAll();
+  c.timers_.cancelAll();
+  if (c.enabledState_) {
+    c.enabledState_ = false;
+    guarded("onDisable of " + object.name(), [&] { c.onDisable(); });
+  }
+  if (c.awoken_) {
+    guarded("onDestroy of " + object.name(), [&] { c.onDestroy(); });
+  }
+}
+
+}  // namespace peelora
