@@ -1,0 +1,6 @@
+#include <iostream>
+
+int main() {
+  std::cerr << "peelora-server: not ready yet\n";
+  return 1;
+}

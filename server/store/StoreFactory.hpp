@@ -1,0 +1,17 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "server/store/Store.hpp"
+
+namespace peelora::server {
+
+// Opens the store named by a --db value: "sqlite:PATH" or "postgresql://..." ("postgres://" too).
+// Throws StoreError for an unknown form or a store that cannot be opened.
+std::unique_ptr<Store> openStore(const std::string& dbUrl);
+
+// Defined in server/store/postgres/ when that folder is built (PEELORA_WITH_POSTGRES).
+std::unique_ptr<Store> openPostgresStore(const std::string& url);
+
+}  // namespace peelora::server

@@ -1,0 +1,56 @@
+#include "server/store/sqlite/SqliteConnection.hpp"
+
+#include <sqlite3.h>
+
+#include "server/store/StoreError.hpp"
+
+namespace peelora::server {
+
+namespace {
+constexpr int BUSY_TIMEOUT_MS = 5000;
+}
+
+SqliteConnection::SqliteConnection(const std::string& path, bool readOnly) {
+  int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOMUTEX;
+  if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+    std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
+    sqlite3_close(db_);
+    throw StoreError("cannot open " + path + ": " + message);
+  }
+  sqlite3_busy_timeout(db_, BUSY_TIMEOUT_MS);
+  sqlite3_extended_result_codes(db_, 1);
+  exec("PRAGMA foreign_keys=ON");
+}
+
+SqliteConnection::~SqliteConnection() {
+  for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);
+  sqlite3_close(db_);
+}
+
+SqliteStatement SqliteConnection::statement(const std::string& sql) {
+  auto found = statements_.find(sql);
+  if (found == statements_.end()) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v3(db_, sql.c_str(), static_cast<int>(sql.size()), SQLITE_PREPARE_PERSISTENT, &stmt,
+                           nullptr) != SQLITE_OK) {
+      throw StoreError(std::string("sqlite prepare: ") + sqlite3_errmsg(db_));
+    }
+    found = statements_.emplace(sql, stmt).first;
+  }
+  return SqliteStatement(db_, found->second);
+}
+
+void SqliteConnection::exec(const std::string& sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    std::string message = error != nullptr ? error : sqlite3_errmsg(db_);
+    sqlite3_free(error);
+    throw StoreError("sqlite: " + message);
+  }
+}
+
+int64_t SqliteConnection::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
+
+int SqliteConnection::changes() const { return sqlite3_changes(db_); }
+
+}  // namespace peelora::server

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "server/store/sqlite/SqliteStatement.hpp"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace peelora::server {
+
+// One SQLite connection with its cache of prepared statements. Used by one thread at a time.
+class SqliteConnection {
+ public:
+  SqliteConnection(const std::string& path, bool readOnly);
+  ~SqliteConnection();
+  SqliteConnection(const SqliteConnection&) = delete;
+  SqliteConnection& operator=(const SqliteConnection&) = delete;
+
+  // The statement for this SQL text, prepared once per connection.
+  SqliteStatement statement(const std::string& sql);
+  // Runs SQL without parameters (pragmas, schema, transaction control).
+  void exec(const std::string& sql);
+  int64_t lastInsertId() const;
+  int changes() const;
+
+ private:
+  sqlite3* db_ = nullptr;
+  std::unordered_map<std::string, sqlite3_stmt*> statements_;
+};
+
+}  // namespace peelora::server

@@ -1,0 +1,137 @@
+#include "server/store/sqlite/SqliteSchema.hpp"
+
+#include <string>
+
+#include "server/store/Store.hpp"
+#include "server/store/StoreError.hpp"
+
+namespace peelora::server {
+
+namespace {
+
+// Index i holds the SQL that takes the file from version i to version i + 1.
+const char* const MIGRATIONS[] = {
+    R"sql(
+CREATE TABLE users (
+  id INTEGER PRIMARY KEY,
+  device_id TEXT NOT NULL UNIQUE,
+  username TEXT NOT NULL,
+  username_key TEXT NOT NULL UNIQUE,
+  is_premium INTEGER NOT NULL DEFAULT 0,
+  created_at INTEGER NOT NULL
+);
+CREATE TABLE weekly_points (
+  week INTEGER NOT NULL,
+  user_id INTEGER NOT NULL REFERENCES users(id),
+  points INTEGER NOT NULL,
+  reached_at INTEGER NOT NULL,
+  PRIMARY KEY (week, user_id)
+) WITHOUT ROWID;
+CREATE INDEX weekly_points_rank ON weekly_points (week, points DESC, reached_at, user_id);
+CREATE INDEX weekly_points_user ON weekly_points (user_id, week DESC);
+CREATE TABLE free_play_days (
+  user_id INTEGER NOT NULL REFERENCES users(id),
+  day INTEGER NOT NULL,
+  games INTEGER NOT NULL,
+  PRIMARY KEY (user_id, day)
+) WITHOUT ROWID;
+CREATE TABLE challenge_points (
+  user_id INTEGER NOT NULL REFERENCES users(id),
+  day INTEGER NOT NULL,
+  points INTEGER NOT NULL,
+  added_at INTEGER NOT NULL,
+  PRIMARY KEY (user_id, day)
+) WITHOUT ROWID;
+CREATE TABLE challenge_done (
+  user_id INTEGER NOT NULL REFERENCES users(id),
+  version INTEGER NOT NULL,
+  done_at INTEGER NOT NULL,
+  PRIMARY KEY (user_id, version)
+) WITHOUT ROWID;
+CREATE TABLE pictures (
+  id INTEGER PRIMARY KEY,
+  category TEXT NOT NULL,
+  url TEXT NOT NULL DEFAULT '',
+  image_path TEXT NOT NULL DEFAULT '',
+  should_be_scaled INTEGER NOT NULL,
+  allowed_free_play INTEGER NOT NULL,
+  challenge_version INTEGER NOT NULL,
+  option1_name TEXT NOT NULL, option1_correct INTEGER NOT NULL,
+  option2_name TEXT NOT NULL, option2_correct INTEGER NOT NULL,
+  option3_name TEXT NOT NULL, option3_correct INTEGER NOT NULL,
+  option4_name TEXT NOT NULL, option4_correct INTEGER NOT NULL,
+  width INTEGER NOT NULL,
+  height INTEGER NOT NULL,
+  changed_at INTEGER NOT NULL
+);
+CREATE UNIQUE INDEX pictures_url ON pictures (url) WHERE url <> '';
+CREATE UNIQUE INDEX pictures_image_path ON pictures (image_path) WHERE image_path <> '';
+CREATE INDEX pictures_free_play ON pictures (allowed_free_play, id);
+CREATE TABLE daily_challenges (
+  day INTEGER NOT NULL,
+  position INTEGER NOT NULL,
+  picture_id INTEGER NOT NULL REFERENCES pictures(id),
+  PRIMARY KEY (day, position)
+) WITHOUT ROWID;
+CREATE TABLE sent_pictures (
+  user_id INTEGER NOT NULL REFERENCES users(id),
+  picture_id INTEGER NOT NULL REFERENCES pictures(id),
+  sent_at INTEGER NOT NULL,
+  PRIMARY KEY (user_id, picture_id)
+) WITHOUT ROWID;
+CREATE TABLE config_values (
+  key TEXT PRIMARY KEY,
+  value TEXT NOT NULL
+);
+CREATE TABLE analytics_events (
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL,
+  parameters TEXT NOT NULL,
+  client_time INTEGER NOT NULL,
+  user_id TEXT NOT NULL,
+  user_properties TEXT NOT NULL,
+  received_at INTEGER NOT NULL
+);
+CREATE INDEX analytics_events_name ON analytics_events (name);
+CREATE TABLE crash_reports (
+  id INTEGER PRIMARY KEY,
+  user_id TEXT NOT NULL,
+  kind TEXT NOT NULL,
+  message TEXT NOT NULL,
+  details TEXT NOT NULL,
+  client_time INTEGER NOT NULL,
+  received_at INTEGER NOT NULL
+);
+)sql",
+};
+
+constexpr int MIGRATION_COUNT = static_cast<int>(sizeof(MIGRATIONS) / sizeof(MIGRATIONS[0]));
+static_assert(MIGRATION_COUNT == STORE_SCHEMA_VERSION, "one migration per schema version");
+
+}  // namespace
+
+int SqliteSchema::version(SqliteConnection& connection) {
+  SqliteStatement statement = connection.statement("PRAGMA user_version");
+  return statement.step() ? static_cast<int>(statement.columnInt(0)) : 0;
+}
+
+void SqliteSchema::migrate(SqliteConnection& connection) {
+  connection.exec("BEGIN IMMEDIATE");
+  try {
+    int current = version(connection);
+    if (current > STORE_SCHEMA_VERSION) {
+      throw StoreError("the database has schema version " + std::to_string(current) + ", newer than this server's " +
+                       std::to_string(STORE_SCHEMA_VERSION));
+    }
+    for (int v = current; v < STORE_SCHEMA_VERSION; ++v) {
+      connection.exec(MIGRATIONS[v]);
+      connection.exec("PRAGMA user_version = " + std::to_string(v + 1));
+    }
+    connection.exec("COMMIT");
+  } catch (...) {
+    connection.exec("ROLLBACK");
+    throw;
+  }
+}
+
+}  // namespace peelora::server

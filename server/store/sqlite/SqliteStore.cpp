@@ -1,0 +1,270 @@
+#include "server/store/sqlite/SqliteStore.hpp"
+
+#include "server/store/StoreError.hpp"
+#include "server/store/sqlite/SqliteSchema.hpp"
+
+namespace peelora::server {
+
+namespace {
+
+UserRecord readUser(const SqliteStatement& row) {
+  UserRecord user;
+  user.id = row.columnInt(0);
+  user.deviceId = row.columnText(1);
+  user.username = row.columnText(2);
+  user.isPremium = row.columnBool(3);
+  user.createdAtMillis = row.columnInt(4);
+  return user;
+}
+
+const std::string USER_BY_DEVICE =
+    "SELECT id, device_id, username, is_premium, created_at FROM users WHERE device_id = ?1";
+
+std::optional<UserRecord> findUser(SqliteConnection& connection, const std::string& deviceId) {
+  SqliteStatement statement = connection.statement(USER_BY_DEVICE);
+  statement.bind(1, deviceId);
+  if (!statement.step()) return std::nullopt;
+  return readUser(statement);
+}
+
+int64_t weeklyPointsOn(SqliteConnection& connection, int64_t userId, int64_t week) {
+  SqliteStatement statement =
+      connection.statement("SELECT points FROM weekly_points WHERE week = ?1 AND user_id = ?2");
+  statement.bind(1, week).bind(2, userId);
+  return statement.step() ? statement.columnInt(0) : 0;
+}
+
+// Adds points to the week and moves reachedAt, since the player reached the new total just now.
+int64_t addWeeklyPoints(SqliteConnection& connection, int64_t userId, int64_t week, int64_t points, int64_t nowMillis) {
+  if (points <= 0) return weeklyPointsOn(connection, userId, week);
+  SqliteStatement statement = connection.statement(
+      "INSERT INTO weekly_points (week, user_id, points, reached_at) VALUES (?1, ?2, ?3, ?4) "
+      "ON CONFLICT (week, user_id) DO UPDATE SET points = points + excluded.points, reached_at = excluded.reached_at "
+      "RETURNING points");
+  statement.bind(1, week).bind(2, userId).bind(3, points).bind(4, nowMillis);
+  if (!statement.step()) throw StoreError("weekly points were not written");
+  return statement.columnInt(0);
+}
+
+int64_t freePlayGames(SqliteConnection& connection, int64_t userId, int64_t day) {
+  SqliteStatement statement = connection.statement("SELECT games FROM free_play_days WHERE user_id = ?1 AND day = ?2");
+  statement.bind(1, userId).bind(2, day);
+  return statement.step() ? statement.columnInt(0) : 0;
+}
+
+}  // namespace
+
+SqliteStore::SqliteStore(const std::string& path)
+    : path_(path), writer_(std::make_unique<SqliteWriter>(openWriter(path))), readers_(path) {}
+
+SqliteStore::~SqliteStore() = default;
+
+std::unique_ptr<SqliteConnection> SqliteStore::openWriter(const std::string& path) {
+  auto connection = std::make_unique<SqliteConnection>(path, false);
+  connection->exec("PRAGMA journal_mode=WAL");
+  // FULL: every commit flushes the write-ahead log, so an answered write survives a power cut.
+  connection->exec("PRAGMA synchronous=FULL");
+  SqliteSchema::migrate(*connection);
+  return connection;
+}
+
+std::string SqliteStore::describe() const { return "sqlite:" + path_; }
+
+int SqliteStore::schemaVersion() {
+  auto reader = readers_.acquire();
+  return SqliteSchema::version(*reader);
+}
+
+std::optional<UserRecord> SqliteStore::userByDeviceId(const std::string& deviceId) {
+  auto reader = readers_.acquire();
+  return findUser(*reader, deviceId);
+}
+
+CreateUserResult SqliteStore::createUser(const std::string& deviceId, const std::string& username,
+                                         const std::string& usernameKey, int64_t nowMillis) {
+  return writer_->write([&](SqliteConnection& connection) {
+    if (auto existing = findUser(connection, deviceId)) {
+      return CreateUserResult{CreateUserOutcome::DEVICE_HAS_ACCOUNT, existing};
+    }
+    {
+      SqliteStatement taken = connection.statement("SELECT 1 FROM users WHERE username_key = ?1");
+      taken.bind(1, usernameKey);
+      if (taken.step()) return CreateUserResult{CreateUserOutcome::NAME_TAKEN, std::nullopt};
+    }
+    SqliteStatement insert = connection.statement(
+        "INSERT INTO users (device_id, username, username_key, is_premium, created_at) VALUES (?1, ?2, ?3, 0, ?4)");
+    insert.bind(1, deviceId).bind(2, username).bind(3, usernameKey).bind(4, nowMillis);
+    insert.run();
+    UserRecord user{connection.lastInsertId(), deviceId, username, false, nowMillis};
+    return CreateUserResult{CreateUserOutcome::CREATED, user};
+  });
+}
+
+int64_t SqliteStore::userCount() {
+  auto reader = readers_.acquire();
+  SqliteStatement statement = reader->statement("SELECT COUNT(*) FROM users");
+  return statement.step() ? statement.columnInt(0) : 0;
+}
+
+void SqliteStore::seedPlayers(const std::vector<SeedPlayer>& players) {
+  writer_->write([&](SqliteConnection& connection) {
+    for (const SeedPlayer& player : players) {
+      SqliteStatement insert = connection.statement(
+          "INSERT INTO users (device_id, username, username_key, is_premium, created_at) VALUES (?1, ?2, ?3, 0, ?4)");
+      insert.bind(1, player.deviceId).bind(2, player.username).bind(3, player.usernameKey).bind(4, player.reachedAtMillis);
+      insert.run();
+      if (player.points <= 0) continue;
+      SqliteStatement points = connection.statement(
+          "INSERT INTO weekly_points (week, user_id, points, reached_at) VALUES (?1, ?2, ?3, ?4)");
+      points.bind(1, player.week).bind(2, connection.lastInsertId()).bind(3, player.points).bind(4, player.reachedAtMillis);
+      points.run();
+    }
+  });
+}
+
+std::vector<RankedPlayer> SqliteStore::weeklyTop(int64_t week, int limit) {
+  auto reader = readers_.acquire();
+  // CROSS JOIN keeps weekly_points outermost, walking its rank index in order and stopping at the limit.
+  SqliteStatement statement = reader->statement(
+      "SELECT w.user_id, u.username, u.is_premium, w.points, w.reached_at "
+      "FROM weekly_points w CROSS JOIN users u ON u.id = w.user_id "
+      "WHERE w.week = ?1 ORDER BY w.points DESC, w.reached_at, w.user_id LIMIT ?2");
+  statement.bind(1, week).bind(2, int64_t{limit});
+  std::vector<RankedPlayer> players;
+  while (statement.step()) {
+    players.push_back(RankedPlayer{statement.columnInt(0), statement.columnText(1), statement.columnBool(2),
+                                   statement.columnInt(3), statement.columnInt(4)});
+  }
+  return players;
+}
+
+int64_t SqliteStore::weeklyPoints(int64_t userId, int64_t week) {
+  auto reader = readers_.acquire();
+  return weeklyPointsOn(*reader, userId, week);
+}
+
+std::map<int64_t, std::vector<WeekPoints>> SqliteStore::weeklyHistory(const std::vector<int64_t>& userIds) {
+  auto reader = readers_.acquire();
+  std::map<int64_t, std::vector<WeekPoints>> history;
+  for (int64_t userId : userIds) {
+    SqliteStatement statement =
+        reader->statement("SELECT week, points FROM weekly_points WHERE user_id = ?1 ORDER BY week DESC");
+    statement.bind(1, userId);
+    std::vector<WeekPoints>& weeks = history[userId];
+    while (statement.step()) weeks.push_back(WeekPoints{statement.columnInt(0), statement.columnInt(1)});
+  }
+  return history;
+}
+
+PointsOutcome SqliteStore::addFreePlayGame(int64_t userId, int64_t day, int64_t week, int64_t points,
+                                           int64_t countedGamesPerDay, int64_t nowMillis) {
+  return writer_->write([&](SqliteConnection& connection) {
+    SqliteStatement count = connection.statement(
+        "INSERT INTO free_play_days (user_id, day, games) VALUES (?1, ?2, 1) "
+        "ON CONFLICT (user_id, day) DO UPDATE SET games = games + 1 RETURNING games");
+    count.bind(1, userId).bind(2, day);
+    if (!count.step()) throw StoreError("free-play count was not written");
+    PointsOutcome outcome;
+    outcome.freePlayCount = count.columnInt(0);
+    outcome.added = outcome.freePlayCount <= countedGamesPerDay;
+    outcome.weeklyPoints = outcome.added ? addWeeklyPoints(connection, userId, week, points, nowMillis)
+                                         : weeklyPointsOn(connection, userId, week);
+    return outcome;
+  });
+}
+
+PointsOutcome SqliteStore::addChallengePoints(int64_t userId, int64_t day, int64_t week, int64_t points,
+                                              int64_t nowMillis) {
+  return writer_->write([&](SqliteConnection& connection) {
+    SqliteStatement once = connection.statement(
+        "INSERT INTO challenge_points (user_id, day, points, added_at) VALUES (?1, ?2, ?3, ?4) "
+        "ON CONFLICT (user_id, day) DO NOTHING");
+    once.bind(1, userId).bind(2, day).bind(3, points).bind(4, nowMillis);
+    once.run();
+    PointsOutcome outcome;
+    outcome.added = connection.changes() == 1;
+    outcome.freePlayCount = freePlayGames(connection, userId, day);
+    outcome.weeklyPoints = outcome.added ? addWeeklyPoints(connection, userId, week, points, nowMillis)
+                                         : weeklyPointsOn(connection, userId, week);
+    return outcome;
+  });
+}
+
+int64_t SqliteStore::freePlayCount(int64_t userId, int64_t day) {
+  auto reader = readers_.acquire();
+  return freePlayGames(*reader, userId, day);
+}
+
+bool SqliteStore::markChallengeDone(int64_t userId, int64_t challengeVersion, int64_t nowMillis) {
+  return writer_->write([&](SqliteConnection& connection) {
+    SqliteStatement statement = connection.statement(
+        "INSERT INTO challenge_done (user_id, version, done_at) VALUES (?1, ?2, ?3) "
+        "ON CONFLICT (user_id, version) DO NOTHING");
+    statement.bind(1, userId).bind(2, challengeVersion).bind(3, nowMillis);
+    statement.run();
+    return connection.changes() == 1;
+  });
+}
+
+bool SqliteStore::isChallengeDone(int64_t userId, int64_t challengeVersion) {
+  auto reader = readers_.acquire();
+  SqliteStatement statement =
+      reader->statement("SELECT 1 FROM challenge_done WHERE user_id = ?1 AND version = ?2");
+  statement.bind(1, userId).bind(2, challengeVersion);
+  return statement.step();
+}
+
+std::vector<int64_t> SqliteStore::fixDailyChallenge(int64_t day, const std::vector<int64_t>& proposedPictureIds) {
+  auto stored = [day](SqliteConnection& connection) {
+    SqliteStatement statement =
+        connection.statement("SELECT picture_id FROM daily_challenges WHERE day = ?1 ORDER BY position");
+    statement.bind(1, day);
+    std::vector<int64_t> ids;
+    while (statement.step()) ids.push_back(statement.columnInt(0));
+    return ids;
+  };
+  {
+    auto reader = readers_.acquire();
+    std::vector<int64_t> ids = stored(*reader);
+    if (!ids.empty() || proposedPictureIds.empty()) return ids;
+  }
+  return writer_->write([&](SqliteConnection& connection) {
+    std::vector<int64_t> ids = stored(connection);
+    if (!ids.empty()) return ids;
+    for (size_t i = 0; i < proposedPictureIds.size(); ++i) {
+      SqliteStatement insert =
+          connection.statement("INSERT INTO daily_challenges (day, position, picture_id) VALUES (?1, ?2, ?3)");
+      insert.bind(1, day).bind(2, static_cast<int64_t>(i)).bind(3, proposedPictureIds[i]);
+      insert.run();
+    }
+    return proposedPictureIds;
+  });
+}
+
+std::map<std::string, std::string> SqliteStore::configValues() {
+  auto reader = readers_.acquire();
+  SqliteStatement statement = reader->statement("SELECT key, value FROM config_values ORDER BY key");
+  std::map<std::string, std::string> values;
+  while (statement.step()) values[statement.columnText(0)] = statement.columnText(1);
+  return values;
+}
+
+void SqliteStore::setConfigValue(const std::string& key, const std::string& value) {
+  writer_->write([&](SqliteConnection& connection) {
+    SqliteStatement statement = connection.statement(
+        "INSERT INTO config_values (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = excluded.value");
+    statement.bind(1, key).bind(2, value);
+    statement.run();
+  });
+}
+
+bool SqliteStore::unsetConfigValue(const std::string& key) {
+  return writer_->write([&](SqliteConnection& connection) {
+    SqliteStatement statement = connection.statement("DELETE FROM config_values WHERE key = ?1");
+    statement.bind(1, key);
+    statement.run();
+    return connection.changes() > 0;
+  });
+}
+
+}  // namespace peelora::server

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "server/store/Store.hpp"
+#include "server/store/sqlite/SqliteReaderPool.hpp"
+#include "server/store/sqlite/SqliteWriter.hpp"
+
+namespace peelora::server {
+
+// The default store: one SQLite file in WAL mode. Writes go through one connection with group
+// commit and synchronous=FULL (durable once answered); reads use a pool of read-only connections.
+class SqliteStore final : public Store {
+ public:
+  // Creates the file when missing and migrates it to STORE_SCHEMA_VERSION.
+  explicit SqliteStore(const std::string& path);
+  ~SqliteStore() override;
+
+  std::string describe() const override;
+  int schemaVersion() override;
+
+  std::optional<UserRecord> userByDeviceId(const std::string& deviceId) override;
+  CreateUserResult createUser(const std::string& deviceId, const std::string& username,
+                              const std::string& usernameKey, int64_t nowMillis) override;
+  int64_t userCount() override;
+  void seedPlayers(const std::vector<SeedPlayer>& players) override;
+
+  std::vector<RankedPlayer> weeklyTop(int64_t week, int limit) override;
+  int64_t weeklyPoints(int64_t userId, int64_t week) override;
+  std::map<int64_t, std::vector<WeekPoints>> weeklyHistory(const std::vector<int64_t>& userIds) override;
+  PointsOutcome addFreePlayGame(int64_t userId, int64_t day, int64_t week, int64_t points,
+                                int64_t countedGamesPerDay, int64_t nowMillis) override;
+  PointsOutcome addChallengePoints(int64_t userId, int64_t day, int64_t week, int64_t points,
+                                   int64_t nowMillis) override;
+  int64_t freePlayCount(int64_t userId, int64_t day) override;
+
+  bool markChallengeDone(int64_t userId, int64_t challengeVersion, int64_t nowMillis) override;
+  bool isChallengeDone(int64_t userId, int64_t challengeVersion) override;
+  std::vector<int64_t> fixDailyChallenge(int64_t day, const std::vector<int64_t>& proposedPictureIds) override;
+
+  std::vector<PictureRecord> allPictures() override;
+  std::vector<PictureRecord> picturesByIds(const std::vector<int64_t>& ids) override;
+  std::vector<int64_t> pictureIds(bool allowedFreePlay) override;
+  std::optional<int64_t> pictureIdByImagePath(const std::string& imagePath) override;
+  std::optional<int64_t> addPicture(const PictureRecord& picture, int64_t nowMillis) override;
+  ImportOutcome importCataloguePicture(const PictureRecord& picture, int64_t nowMillis) override;
+  int64_t catalogueChangedAtMillis() override;
+
+  std::map<int64_t, int64_t> sentPictures(int64_t userId) override;
+  void recordSentPictures(int64_t userId, const std::vector<int64_t>& pictureIds, int64_t nowMillis) override;
+
+  std::map<std::string, std::string> configValues() override;
+  void setConfigValue(const std::string& key, const std::string& value) override;
+  bool unsetConfigValue(const std::string& key) override;
+
+  void addAnalyticsEvents(const std::vector<AnalyticsEventRecord>& events, int64_t keepAtMost) override;
+  std::vector<std::pair<std::string, int64_t>> analyticsEventCounts() override;
+  void addCrashReports(const std::vector<CrashReportRecord>& reports, int64_t keepAtMost) override;
+  std::vector<CrashReportRecord> recentCrashReports(int limit) override;
+
+ private:
+  static std::unique_ptr<SqliteConnection> openWriter(const std::string& path);
+
+  std::string path_;
+  std::unique_ptr<SqliteWriter> writer_;
+  SqliteReaderPool readers_;
+};
+
+}  // namespace peelora::server

@@ -1,0 +1,90 @@
+#include "server/store/sqlite/SqliteWriter.hpp"
+
+#include <string>
+
+#include "server/store/StoreError.hpp"
+
+namespace peelora::server {
+
+namespace {
+// Bounds the time one transaction holds the write lock.
+constexpr size_t MAX_BATCH = 512;
+}
+
+SqliteWriter::SqliteWriter(std::unique_ptr<SqliteConnection> connection)
+    : connection_(std::move(connection)), thread_([this] { loop(); }) {}
+
+SqliteWriter::~SqliteWriter() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+}
+
+void SqliteWriter::submit(std::function<void(SqliteConnection&)> work) {
+  Job job{std::move(work), {}};
+  std::future<void> done = job.done.get_future();
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) throw StoreError("the store is closing");
+    pending_.push_back(&job);
+  }
+  wake_.notify_one();
+  done.get();
+}
+
+void SqliteWriter::loop() {
+  std::deque<Job*> batch;
+  for (;;) {
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
+      if (pending_.empty()) return;  // stopping, and everything handed over is done
+      while (!pending_.empty() && batch.size() < MAX_BATCH) {
+        batch.push_back(pending_.front());
+        pending_.pop_front();
+      }
+    }
+    runBatch(batch);
+    batch.clear();
+  }
+}
+
+void SqliteWriter::runBatch(std::deque<Job*>& batch) {
+  std::vector<std::exception_ptr> failures(batch.size());
+  std::exception_ptr commitFailure;
+  try {
+    connection_->exec("BEGIN IMMEDIATE");
+    for (size_t i = 0; i < batch.size(); ++i) {
+      connection_->exec("SAVEPOINT job");
+      try {
+        batch[i]->work(*connection_);
+        connection_->exec("RELEASE job");
+      } catch (...) {
+        failures[i] = std::current_exception();
+        connection_->exec("ROLLBACK TO job");
+        connection_->exec("RELEASE job");
+      }
+    }
+    connection_->exec("COMMIT");
+  } catch (...) {
+    commitFailure = std::current_exception();
+    try {
+      connection_->exec("ROLLBACK");
+    } catch (...) {
+      // Nothing was open, or the connection is gone; the failure below tells every caller.
+    }
+  }
+  for (size_t i = 0; i < batch.size(); ++i) {
+    std::exception_ptr failure = commitFailure ? commitFailure : failures[i];
+    if (failure) {
+      batch[i]->done.set_exception(failure);
+    } else {
+      batch[i]->done.set_value();
+    }
+  }
+}
+
+}  // namespace peelora::server
