@@ -1,0 +1,35 @@
+#include "platform/services/CrashReporter.hpp"
+
+#include <cstdlib>
+#include <string>
+#include <cxxabi.h>
+#include <typeinfo>
+
+#include "platform/services/MemoryCrashReporter.hpp"
+#include "platform/services/ServiceSlot.hpp"
+
+namespace peelora {
+
+namespace {
+ServiceSlot<CrashReporter, MemoryCrashReporter>& slot() {
+  static ServiceSlot<CrashReporter, MemoryCrashReporter> s;
+  return s;
+}
+
+std::string readableTypeName(const std::exception& e) {
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
+  std::string name = status == 0 && demangled ? demangled : typeid(e).name();
+  std::free(demangled);
+  return name;
+}
+
+}  // namespace
+
+CrashReporter& CrashReporter::instance() { return slot().get(); }
+
+void CrashReporter::setInstance(std::shared_ptr<CrashReporter> service) { slot().set(std::move(service)); }
+
+void CrashReporter::logException(const std::exception& e) { logNonFatal(readableTypeName(e), e.what()); }
+
+}  // namespace peelora
