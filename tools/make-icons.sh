@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Renders the medal icons drawn in assets/Icons/src/*.svg to 256 x 256 PNGs in assets/Icons/
+# (resource paths "Icons/gold_medal", "Icons/silver_medal", "Icons/bronze_medal", "Icons/100").
+# The results are committed; run this again after changing an SVG. Needs rsvg-convert.
+# Text in the SVGs uses the bundled font, found through a fontconfig file made for this run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cat > "$work/fonts.conf" <<CONF
+<?xml version="1.0"?>
+<!DOCTYPE fontconfig SYSTEM "fonts.dtd">
+<fontconfig>
+  <dir>$PWD/assets/fonts</dir>
+  <cachedir>$work/cache</cachedir>
+</fontconfig>
+CONF
+export FONTCONFIG_FILE="$work/fonts.conf"
+
+for svg in assets/Icons/src/*.svg; do
+  name="$(basename "$svg" .svg)"
+  rsvg-convert -f png -w 256 -h 256 -o "assets/Icons/$name.png" "$svg"
+done
+ls -l assets/Icons/*.png
