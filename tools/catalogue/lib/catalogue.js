@@ -61,6 +61,26 @@ function plan(options) {
   return result;
 }
 
+const ATTRIBUTION = `Emoji pictures designed by OpenMoji – the open-source emoji and icon project. License: CC BY-SA 4.0
+Flag pictures from flag-icons, Copyright (c) 2013 Panayiotis Lipiridis, MIT License.
+The pictures in images/ were converted for Peelora (placed on a coloured background, rendered to PNG)
+and stay under the licence of their source; the licence texts are in licenses/.
+`;
+
+// The converted pictures stay under their source licences, so the texts travel with them.
+function writeLicences(options, outDir) {
+  const dir = path.join(outDir, 'licenses');
+  fs.mkdirSync(dir, { recursive: true });
+  fs.writeFileSync(path.join(outDir, 'ATTRIBUTION.txt'), ATTRIBUTION);
+  const texts = [
+    [path.join(options.openmojiDir, 'LICENSE.txt'), 'openmoji-CC-BY-SA-4.0.txt'],
+    [path.join(options.flagsDir, 'LICENSE'), 'flag-icons-MIT.txt'],
+  ];
+  for (const [from, to] of texts) {
+    if (fs.existsSync(from)) fs.copyFileSync(from, path.join(dir, to));
+  }
+}
+
 async function build(options) {
   const log = options.log || (() => {});
   const { pictures } = plan(options);
@@ -87,6 +107,7 @@ async function build(options) {
       throw new Error(`${job.outPath} is ${size.width}x${size.height}, expected ${job.width}x${job.height}`);
     }
   }
+  writeLicences(options, outDir);
   const manifest = { pictures: pictures.map((p) => p.record) };
   const manifestPath = path.join(outDir, 'catalogue.json');
   fs.writeFileSync(`${manifestPath}.tmp`, `${JSON.stringify(manifest, null, 1)}\n`);
