@@ -9,7 +9,7 @@ const PASTELS = [
   '#D9D4FA', '#F5D4F0', '#CFF2E8', '#FCDCCB', '#E3F0C4',
 ];
 
-const DROPPED_ROOT_ATTRIBUTES = new Set(['id', 'x', 'y', 'width', 'height', 'viewBox', 'preserveAspectRatio', 'xmlns']);
+const DROPPED_ROOT_ATTRIBUTES = new Set(['id', 'x', 'y', 'width', 'height', 'viewBox', 'xmlns']);
 
 function backgroundFor(key) {
   return PASTELS[hashText(key) % PASTELS.length];
@@ -24,7 +24,8 @@ function lighter(hex, amount) {
   return `#${((r << 16) | (g << 8) | b).toString(16).padStart(6, '0')}`;
 }
 
-// Re-roots a standalone SVG document at the given box, keeping its own coordinate system.
+// Re-roots a standalone SVG document at the given box, keeping its own coordinate system; the
+// default fit (centred, whole artwork visible) applies.
 function nest(svgText, box) {
   const text = svgText.replace(/<\?xml[\s\S]*?\?>/g, '').replace(/<!DOCTYPE[^>]*>/gi, '').replace(/<!--[\s\S]*?-->/g, '');
   const open = /<svg\b([^>]*)>/.exec(text);
@@ -42,7 +43,7 @@ function nest(svgText, box) {
     .filter(([name]) => !DROPPED_ROOT_ATTRIBUTES.has(name))
     .map(([name, value]) => ` ${name}="${value}"`)
     .join('');
-  const head = `<svg x="${box.x}" y="${box.y}" width="${box.width}" height="${box.height}" viewBox="${viewBox}" preserveAspectRatio="xMidYMid meet"${kept}>`;
+  const head = `<svg x="${box.x}" y="${box.y}" width="${box.width}" height="${box.height}" viewBox="${viewBox}"${kept}>`;
   return text.slice(0, open.index) + head + text.slice(open.index + open[0].length);
 }
 
