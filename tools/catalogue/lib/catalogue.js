@@ -86,6 +86,9 @@ async function build(options) {
   const { pictures } = plan(options);
   const outDir = options.outDir;
   const imagesDir = path.join(outDir, 'images');
+  const manifestPath = path.join(outDir, 'catalogue.json');
+  // A failed build must not leave a manifest that points at images it has just removed.
+  fs.rmSync(manifestPath, { force: true });
   fs.rmSync(imagesDir, { recursive: true, force: true });
   fs.mkdirSync(imagesDir, { recursive: true });
   const jobs = pictures.map(({ candidate, record, frame }) => {
@@ -109,7 +112,6 @@ async function build(options) {
   }
   writeLicences(options, outDir);
   const manifest = { pictures: pictures.map((p) => p.record) };
-  const manifestPath = path.join(outDir, 'catalogue.json');
   fs.writeFileSync(`${manifestPath}.tmp`, `${JSON.stringify(manifest, null, 1)}\n`);
   fs.renameSync(`${manifestPath}.tmp`, manifestPath);
   const counts = {};
