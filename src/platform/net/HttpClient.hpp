@@ -21,6 +21,8 @@ struct HttpRequest {
   long totalTimeoutMs = 20000;
   // A reply body longer than this ends the transfer with tooLarge set.
   size_t maxResponseBytes = 16 * 1024 * 1024;
+  // Only http and https, in the request and in redirects.
+  bool followRedirects = false;
 };
 
 struct HttpResponse {
