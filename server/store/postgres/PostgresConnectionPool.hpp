@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <pqxx/connection>
@@ -29,6 +30,7 @@ class PostgresConnectionPool {
    public:
     Lease(PostgresConnectionPool& pool, std::unique_ptr<pqxx::connection> connection);
     ~Lease();
+    Lease(Lease&& other) noexcept : pool_(other.pool_), connection_(std::move(other.connection_)) {}
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
 

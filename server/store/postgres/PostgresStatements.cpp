@@ -1,0 +1,142 @@
+#include "server/store/postgres/PostgresStatements.hpp"
+
+namespace peelora::server {
+
+namespace {
+
+struct Statement {
+  const char* name;
+  const char* sql;
+};
+
+#define PEELORA_PICTURE_COLUMNS                                                                      \
+  "id, category, url, image_path, should_be_scaled, allowed_free_play, challenge_version, "           \
+  "option1_name, option1_correct, option2_name, option2_correct, option3_name, option3_correct, "     \
+  "option4_name, option4_correct, width, height"
+
+// Adding points to a week makes or grows its row and moves reached_at, since the player reached
+// the new total just now. Statements add only points above 0, so reached_at stays when nothing grows.
+#define PEELORA_ADD_WEEKLY_POINTS                                                                    \
+  "ON CONFLICT (week, user_id) DO UPDATE SET points = weekly_points.points + EXCLUDED.points, "       \
+  "reached_at = EXCLUDED.reached_at RETURNING points"
+
+const Statement STATEMENTS[] = {
+    {"user_by_device", "SELECT id, device_id, username, is_premium, created_at FROM users WHERE device_id = $1"},
+    {"user_insert",
+     "INSERT INTO users (device_id, username, username_key, created_at) VALUES ($1, $2, $3, $4) "
+     "ON CONFLICT DO NOTHING RETURNING id, device_id, username, is_premium, created_at"},
+    {"user_count", "SELECT count(*) FROM users"},
+    // $1 device ids, $2 names, $3 name keys, $4 weeks, $5 points, $6 reached-at times.
+    {"seed_players",
+     "WITH input AS ("
+     "  SELECT * FROM unnest($1::text[], $2::text[], $3::text[], $4::bigint[], $5::bigint[], $6::bigint[])"
+     "  AS t(device_id, username, username_key, week, points, reached_at)),"
+     " added AS ("
+     "  INSERT INTO users (device_id, username, username_key, created_at)"
+     "  SELECT device_id, username, username_key, reached_at FROM input RETURNING id, device_id)"
+     " INSERT INTO weekly_points (week, user_id, points, reached_at)"
+     " SELECT i.week, a.id, i.points, i.reached_at FROM input i JOIN added a USING (device_id) WHERE i.points > 0"},
+
+    {"weekly_top",
+     "SELECT u.id, u.username, u.is_premium, w.points, w.reached_at FROM weekly_points w "
+     "JOIN users u ON u.id = w.user_id WHERE w.week = $1 "
+     "ORDER BY w.points DESC, w.reached_at, w.user_id LIMIT $2"},
+    {"weekly_points", "SELECT points FROM weekly_points WHERE user_id = $1 AND week = $2"},
+    {"weekly_history",
+     "SELECT user_id, week, points FROM weekly_points WHERE user_id = ANY($1::bigint[]) ORDER BY user_id, week DESC"},
+    // $1 user, $2 day, $3 week, $4 points, $5 counted games a day, $6 now. The day's row lock
+    // orders the games of one player, so the count and the limit agree under concurrency.
+    {"free_play_game",
+     "WITH day_row AS ("
+     "  INSERT INTO free_play_days (user_id, day, games) VALUES ($1::bigint, $2::bigint, 1)"
+     "  ON CONFLICT (user_id, day) DO UPDATE SET games = free_play_days.games + 1 RETURNING games),"
+     " added AS ("
+     "  INSERT INTO weekly_points (week, user_id, points, reached_at)"
+     "  SELECT $3::bigint, $1, $4::bigint, $6::bigint FROM day_row WHERE games <= $5::bigint AND $4 > 0 " PEELORA_ADD_WEEKLY_POINTS ")"
+     " SELECT d.games, (SELECT points FROM added) IS NOT NULL,"
+     " COALESCE((SELECT points FROM added),"
+     "          (SELECT points FROM weekly_points WHERE week = $3 AND user_id = $1), 0)"
+     " FROM day_row d"},
+    // $1 user, $2 day, $3 week, $4 points, $5 now.
+    {"challenge_points",
+     "WITH first_time AS ("
+     "  INSERT INTO challenge_points (user_id, day, points, added_at) VALUES ($1::bigint, $2::bigint, $4::bigint, $5::bigint)"
+     "  ON CONFLICT DO NOTHING RETURNING user_id),"
+     " added AS ("
+     "  INSERT INTO weekly_points (week, user_id, points, reached_at)"
+     "  SELECT $3::bigint, $1, $4, $5 FROM first_time WHERE $4 > 0 " PEELORA_ADD_WEEKLY_POINTS ")"
+     " SELECT EXISTS (SELECT 1 FROM first_time),"
+     " COALESCE((SELECT games FROM free_play_days WHERE user_id = $1 AND day = $2), 0),"
+     " COALESCE((SELECT points FROM added),"
+     "          (SELECT points FROM weekly_points WHERE week = $3 AND user_id = $1), 0)"},
+    {"free_play_count", "SELECT games FROM free_play_days WHERE user_id = $1 AND day = $2"},
+
+    {"challenge_mark",
+     "INSERT INTO challenge_done (user_id, version, done_at) VALUES ($1, $2, $3) ON CONFLICT DO NOTHING RETURNING 1"},
+    {"challenge_is_done", "SELECT 1 FROM challenge_done WHERE user_id = $1 AND version = $2"},
+    // Serialises the choice of one day's pictures between processes (lock class "PEEP").
+    {"daily_lock", "SELECT pg_advisory_xact_lock(1346718032, $1::integer)"},
+    {"daily_pictures", "SELECT picture_id FROM daily_challenges WHERE day = $1 ORDER BY position"},
+    {"daily_insert",
+     "INSERT INTO daily_challenges (day, position, picture_id) "
+     "SELECT $1::bigint, t.ord - 1, t.id FROM unnest($2::bigint[]) WITH ORDINALITY AS t(id, ord)"},
+
+    {"pictures_all", "SELECT " PEELORA_PICTURE_COLUMNS " FROM pictures ORDER BY id"},
+    {"pictures_by_ids", "SELECT " PEELORA_PICTURE_COLUMNS " FROM pictures WHERE id = ANY($1::bigint[])"},
+    {"picture_ids", "SELECT id FROM pictures WHERE allowed_free_play = $1 ORDER BY id"},
+    {"picture_id_by_path", "SELECT id FROM pictures WHERE image_path = $1 AND $1 <> ''"},
+    {"picture_by_path_locked", "SELECT " PEELORA_PICTURE_COLUMNS " FROM pictures WHERE image_path = $1 FOR UPDATE"},
+    {"picture_insert",
+     "INSERT INTO pictures (category, url, image_path, should_be_scaled, allowed_free_play, challenge_version, "
+     "option1_name, option1_correct, option2_name, option2_correct, option3_name, option3_correct, "
+     "option4_name, option4_correct, width, height, changed_at) "
+     "VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14, $15, $16, $17) "
+     "ON CONFLICT DO NOTHING RETURNING id"},
+    {"picture_update",
+     "UPDATE pictures SET category = $2, url = $3, should_be_scaled = $4, allowed_free_play = $5, "
+     "challenge_version = $6, option1_name = $7, option1_correct = $8, option2_name = $9, option2_correct = $10, "
+     "option3_name = $11, option3_correct = $12, option4_name = $13, option4_correct = $14, width = $15, "
+     "height = $16, changed_at = $17 WHERE id = $1"},
+    // Serialises catalogue imports between processes (lock class "PEEC").
+    {"catalogue_lock", "SELECT pg_advisory_xact_lock(1346718019, 0)"},
+    {"catalogue_changed", "SELECT COALESCE(max(changed_at), 0) FROM pictures"},
+
+    {"sent_pictures", "SELECT picture_id, sent_at FROM sent_pictures WHERE user_id = $1"},
+    {"sent_record",
+     "INSERT INTO sent_pictures (user_id, picture_id, sent_at) "
+     "SELECT $1::bigint, id, $3::bigint FROM (SELECT DISTINCT unnest($2::bigint[]) AS id) t ORDER BY id "
+     "ON CONFLICT (user_id, picture_id) DO UPDATE SET sent_at = EXCLUDED.sent_at"},
+
+    // Byte order of keys and names, as the SQLite store gives, whatever the database's collation.
+    {"config_all", "SELECT key, value FROM config_values ORDER BY key COLLATE \"C\""},
+    {"config_set",
+     "INSERT INTO config_values (key, value) VALUES ($1, $2) ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value"},
+    {"config_unset", "DELETE FROM config_values WHERE key = $1 RETURNING 1"},
+
+    {"analytics_insert",
+     "INSERT INTO analytics_events (name, parameters, client_time, user_id, user_properties, received_at) "
+     "SELECT * FROM unnest($1::text[], $2::text[], $3::bigint[], $4::text[], $5::text[], $6::bigint[])"},
+    {"analytics_trim",
+     "DELETE FROM analytics_events WHERE id <= (SELECT id FROM analytics_events ORDER BY id DESC OFFSET $1 LIMIT 1)"},
+    {"analytics_counts",
+     "SELECT name, count(*) FROM analytics_events GROUP BY name ORDER BY name COLLATE \"C\""},
+    {"crash_insert",
+     "INSERT INTO crash_reports (user_id, kind, message, details, client_time, received_at) "
+     "SELECT * FROM unnest($1::text[], $2::text[], $3::text[], $4::text[], $5::bigint[], $6::bigint[])"},
+    {"crash_trim",
+     "DELETE FROM crash_reports WHERE id <= (SELECT id FROM crash_reports ORDER BY id DESC OFFSET $1 LIMIT 1)"},
+    {"crash_recent",
+     "SELECT id, user_id, kind, message, details, client_time, received_at FROM crash_reports "
+     "ORDER BY id DESC LIMIT $1"},
+};
+
+#undef PEELORA_PICTURE_COLUMNS
+#undef PEELORA_ADD_WEEKLY_POINTS
+
+}  // namespace
+
+void PostgresStatements::define(pqxx::connection& connection) {
+  for (const Statement& statement : STATEMENTS) connection.prepare(statement.name, statement.sql);
+}
+
+}  // namespace peelora::server

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "server/store/Store.hpp"
+#include "server/store/postgres/PostgresAddress.hpp"
+#include "server/store/postgres/PostgresConnectionPool.hpp"
+
+namespace peelora::server {
+
+// The store for scale: one PostgreSQL database that many server processes share. Each operation
+// is one statement, or one transaction where it needs more, so its effect is atomic for every
+// process; nothing is kept in memory between operations. With PostgreSQL's default
+// synchronous_commit a write is on disk once it returns.
+class PostgresStore final : public Store {
+ public:
+  // Connects and migrates the data to STORE_SCHEMA_VERSION; throws StoreError when that fails.
+  explicit PostgresStore(const std::string& url);
+  ~PostgresStore() override;
+
+  std::string describe() const override;
+  int schemaVersion() override;
+
+  std::optional<UserRecord> userByDeviceId(const std::string& deviceId) override;
+  CreateUserResult createUser(const std::string& deviceId, const std::string& username,
+                              const std::string& usernameKey, int64_t nowMillis) override;
+  int64_t userCount() override;
+  void seedPlayers(const std::vector<SeedPlayer>& players) override;
+
+  std::vector<RankedPlayer> weeklyTop(int64_t week, int limit) override;
+  int64_t weeklyPoints(int64_t userId, int64_t week) override;
+  std::map<int64_t, std::vector<WeekPoints>> weeklyHistory(const std::vector<int64_t>& userIds) override;
+  PointsOutcome addFreePlayGame(int64_t userId, int64_t day, int64_t week, int64_t points,
+                                int64_t countedGamesPerDay, int64_t nowMillis) override;
+  PointsOutcome addChallengePoints(int64_t userId, int64_t day, int64_t week, int64_t points,
+                                   int64_t nowMillis) override;
+  int64_t freePlayCount(int64_t userId, int64_t day) override;
+
+  bool markChallengeDone(int64_t userId, int64_t challengeVersion, int64_t nowMillis) override;
+  bool isChallengeDone(int64_t userId, int64_t challengeVersion) override;
+  std::vector<int64_t> fixDailyChallenge(int64_t day, const std::vector<int64_t>& proposedPictureIds) override;
+
+  std::vector<PictureRecord> allPictures() override;
+  std::vector<PictureRecord> picturesByIds(const std::vector<int64_t>& ids) override;
+  std::vector<int64_t> pictureIds(bool allowedFreePlay) override;
+  std::optional<int64_t> pictureIdByImagePath(const std::string& imagePath) override;
+  std::optional<int64_t> addPicture(const PictureRecord& picture, int64_t nowMillis) override;
+  ImportOutcome importCataloguePicture(const PictureRecord& picture, int64_t nowMillis) override;
+  int64_t catalogueChangedAtMillis() override;
+
+  std::map<int64_t, int64_t> sentPictures(int64_t userId) override;
+  void recordSentPictures(int64_t userId, const std::vector<int64_t>& pictureIds, int64_t nowMillis) override;
+
+  std::map<std::string, std::string> configValues() override;
+  void setConfigValue(const std::string& key, const std::string& value) override;
+  bool unsetConfigValue(const std::string& key) override;
+
+  void addAnalyticsEvents(const std::vector<AnalyticsEventRecord>& events, int64_t keepAtMost) override;
+  std::vector<std::pair<std::string, int64_t>> analyticsEventCounts() override;
+  void addCrashReports(const std::vector<CrashReportRecord>& reports, int64_t keepAtMost) override;
+  std::vector<CrashReportRecord> recentCrashReports(int limit) override;
+
+ private:
+  // Runs work(connection) on a pooled connection and turns every database failure into a
+  // StoreError that names the operation. A lost connection is not retried (a write may have
+  // happened); the pool drops it and the next operation connects again.
+  template <class F>
+  auto run(const char* operation, F&& work);
+
+  PostgresAddress address_;
+  PostgresConnectionPool pool_;
+};
+
+}  // namespace peelora::server

@@ -1,0 +1,241 @@
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <iostream>
+#include <thread>
+#include <vector>
+
+#include <pqxx/pqxx>
+
+#include "server/store/StoreError.hpp"
+#include "server/store/postgres/PostgresAddress.hpp"
+#include "server/store/postgres/PostgresConnectionPool.hpp"
+#include "server/store/postgres/PostgresStore.hpp"
+#include "tests/server/StoreContract.hpp"
+#include "tests/server_postgres/PostgresTestSchema.hpp"
+
+namespace peelora::server::testing {
+
+namespace {
+
+class PostgresHarness final : public StoreHarness {
+ public:
+  explicit PostgresHarness(std::unique_ptr<PostgresTestSchema> schema) : schema_(std::move(schema)) {}
+  std::unique_ptr<Store> open() override { return std::make_unique<PostgresStore>(schema_->url()); }
+
+ private:
+  std::unique_ptr<PostgresTestSchema> schema_;
+};
+
+std::unique_ptr<StoreHarness> makePostgresHarness() {
+  auto schema = PostgresTestSchema::create();
+  if (!schema) {
+    std::cerr << PostgresTestSchema::SKIP_MESSAGE << "\n";
+    return nullptr;
+  }
+  return std::make_unique<PostgresHarness>(std::move(schema));
+}
+
+// A schema of its own for the tests below; they skip when no server is given.
+class PostgresStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    schema_ = PostgresTestSchema::create();
+    if (!schema_) GTEST_SKIP() << PostgresTestSchema::SKIP_MESSAGE;
+  }
+  std::unique_ptr<PostgresTestSchema> schema_;
+};
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Postgres, StoreContractTest,
+                         ::testing::Values(StoreHarnessMaker{"Postgres", [] { return makePostgresHarness(); }}),
+                         StoreContractTest::label);
+
+TEST(PostgresAddress, KeepsLibpqKeysTakesThePoolSizeAndHidesThePassword) {
+  struct Case {
+    std::string url;
+    std::string connection;
+    std::string redacted;
+    std::size_t poolSize;
+  };
+  const Case cases[] = {
+      {"postgresql://u:secret@127.0.0.1:5432/db", "postgresql://u:secret@127.0.0.1:5432/db",
+       "postgresql://u@127.0.0.1:5432/db", PostgresAddress::DEFAULT_POOL_SIZE},
+      {"postgres://host/db", "postgres://host/db", "postgres://host/db", PostgresAddress::DEFAULT_POOL_SIZE},
+      {"postgresql://u@h/db?pool_size=4&sslmode=disable", "postgresql://u@h/db?sslmode=disable",
+       "postgresql://u@h/db?sslmode=disable", 4},
+      {"postgresql://h/db?password=pw&pool_size=2&application_name=x", "postgresql://h/db?password=pw&application_name=x",
+       "postgresql://h/db?application_name=x", 2},
+      {"postgresql://u:p%40ss@h:1/db", "postgresql://u:p%40ss@h:1/db", "postgresql://u@h:1/db",
+       PostgresAddress::DEFAULT_POOL_SIZE},
+  };
+  for (const Case& c : cases) {
+    PostgresAddress address(c.url);
+    EXPECT_EQ(address.connectionString(), c.connection) << c.url;
+    EXPECT_EQ(address.redacted(), c.redacted) << c.url;
+    EXPECT_EQ(address.poolSize(), c.poolSize) << c.url;
+  }
+}
+
+TEST(PostgresAddress, RefusesOtherSchemesAndBadPoolSizes) {
+  for (const char* url : {"mysql://h/db", "sqlite:/tmp/x.db", "postgresql://h/db?pool_size=0",
+                          "postgresql://h/db?pool_size=ten", "postgresql://h/db?pool_size=100000",
+                          "postgresql://h/db?pool_size="}) {
+    EXPECT_THROW(PostgresAddress{url}, StoreError) << url;
+  }
+}
+
+TEST_F(PostgresStoreTest, DescribesItselfWithoutThePassword) {
+  const std::string url = schema_->url();
+  std::size_t userStart = url.find("://") + 3;
+  std::size_t at = url.find('@', userStart);
+  std::size_t colon = url.find(':', userStart);
+  PostgresStore store(url);
+  std::string described = store.describe();
+  EXPECT_EQ(described.rfind("postgres", 0), 0u) << described;
+  if (at != std::string::npos && colon < at) {
+    std::string password = url.substr(colon + 1, at - colon - 1);
+    EXPECT_EQ(described.find(password), std::string::npos) << described;
+  }
+}
+
+TEST_F(PostgresStoreTest, RefusesDataFromANewerServer) {
+  { PostgresStore store(schema_->url()); }
+  schema_->exec("UPDATE peelora_schema SET version = 99");
+  EXPECT_THROW(PostgresStore store(schema_->url()), StoreError);
+}
+
+TEST_F(PostgresStoreTest, ServersStartingTogetherMigrateOnce) {
+  std::vector<std::future<int>> opened;
+  for (int i = 0; i < 6; ++i) {
+    opened.push_back(std::async(std::launch::async, [this] { return PostgresStore(schema_->url()).schemaVersion(); }));
+  }
+  for (auto& version : opened) EXPECT_EQ(version.get(), STORE_SCHEMA_VERSION);
+}
+
+TEST_F(PostgresStoreTest, TwoStoresOverOneDatabaseSeeEachOthersWritesAtOnce) {
+  PostgresStore first(schema_->url());
+  PostgresStore second(schema_->url());
+  CreateUserResult created = first.createUser("device-1", "player1", "player1", 1000);
+  ASSERT_EQ(created.outcome, CreateUserOutcome::CREATED);
+  ASSERT_TRUE(second.userByDeviceId("device-1"));
+  second.addFreePlayGame(created.user->id, 1, 1, 40, 10, 2000);
+  EXPECT_EQ(first.weeklyPoints(created.user->id, 1), 40);
+  ASSERT_EQ(first.weeklyTop(1, 100).size(), 1u);
+  EXPECT_EQ(first.weeklyTop(1, 100)[0].points, 40);
+  first.setConfigValue("advertisements_on", "false");
+  EXPECT_EQ(second.configValues().at("advertisements_on"), "false");
+}
+
+TEST_F(PostgresStoreTest, OneNameGoesToOneDeviceWhenTwoServersRaceForIt) {
+  PostgresStore first(schema_->url());
+  PostgresStore second(schema_->url());
+  for (int round = 0; round < 20; ++round) {
+    std::string key = "racer" + std::to_string(round);
+    auto a = std::async(std::launch::async, [&] { return first.createUser("a-" + key, key, key, 1).outcome; });
+    auto b = std::async(std::launch::async, [&] { return second.createUser("b-" + key, key, key, 1).outcome; });
+    std::vector<CreateUserOutcome> outcomes{a.get(), b.get()};
+    EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), CreateUserOutcome::CREATED), 1) << key;
+    EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), CreateUserOutcome::NAME_TAKEN), 1) << key;
+  }
+  EXPECT_EQ(first.userCount(), 20);
+}
+
+TEST_F(PostgresStoreTest, TheDailyLimitHoldsAcrossServers) {
+  PostgresStore first(schema_->url());
+  PostgresStore second(schema_->url());
+  int64_t id = first.createUser("device-1", "player1", "player1", 1).user->id;
+  std::atomic<int> added{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      Store& store = t % 2 == 0 ? static_cast<Store&>(first) : second;
+      for (int i = 0; i < 5; ++i) {
+        if (store.addFreePlayGame(id, 7, 1, 10, 10, 1000 + i).added) ++added;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(added.load(), 10);
+  EXPECT_EQ(first.freePlayCount(id, 7), 40);
+  EXPECT_EQ(second.weeklyPoints(id, 1), 100);
+}
+
+TEST_F(PostgresStoreTest, TextWithAZeroByteIsRefusedNotShortened) {
+  PostgresStore store(schema_->url());
+  const std::string deviceId("device\0-evil", 12);
+  EXPECT_THROW(store.createUser(deviceId, "player1", "player1", 1), StoreError);
+  EXPECT_EQ(store.userCount(), 0);
+  EXPECT_THROW(store.userByDeviceId(deviceId), StoreError);
+  EXPECT_THROW(store.addCrashReports({{0, "device-1", "log", std::string("a\0b", 3), "{}", 1, 1}}, 10), StoreError);
+}
+
+TEST_F(PostgresStoreTest, BatchesKeepQuotesBackslashesAndBracesExactly) {
+  PostgresStore store(schema_->url());
+  const std::vector<std::string> names = {"quote\"d", "back\\slash", "{brace,comma}", "NULL", "", " spaced ",
+                                          "Grüße ✓", "semi;colon'"};
+  std::vector<SeedPlayer> players;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    players.push_back({"seed-" + std::to_string(i), names[i], "key-" + std::to_string(i), 3,
+                       static_cast<int64_t>(100 - i), 1000});
+  }
+  store.seedPlayers(players);
+  std::vector<RankedPlayer> top = store.weeklyTop(3, 100);
+  ASSERT_EQ(top.size(), names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(top[i].username, names[i]);
+
+  const std::string details = R"({"text":"a \"b\" \\ {c}"})";
+  store.addCrashReports({{0, "device-1", "exception", "NULL", details, 1, 1}}, 10);
+  std::vector<CrashReportRecord> reports = store.recentCrashReports(1);
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].message, "NULL");
+  EXPECT_EQ(reports[0].detailsJson, details);
+}
+
+TEST_F(PostgresStoreTest, RecoversAfterTheDatabaseDropsItsConnections) {
+  const std::string url = schema_->url() + "&application_name=" + schema_->name();
+  PostgresStore store(url);
+  int64_t id = store.createUser("device-1", "player1", "player1", 1).user->id;
+  {
+    pqxx::connection admin(PostgresTestSchema::serverUrl());
+    pqxx::nontransaction tx(admin);
+    pqxx::result killed = tx.exec_params(
+        "SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE application_name = $1", schema_->name());
+    ASSERT_GE(killed.size(), 1u);
+  }
+  // The first call may meet a dropped connection and fail cleanly; the next one connects again.
+  try {
+    store.userByDeviceId("device-1");
+  } catch (const StoreError&) {
+  }
+  auto found = store.userByDeviceId("device-1");
+  ASSERT_TRUE(found);
+  EXPECT_EQ(found->id, id);
+}
+
+TEST_F(PostgresStoreTest, TheFailureOfAnUnreachableServerIsAStoreError) {
+  EXPECT_THROW(PostgresStore("postgresql://nobody@127.0.0.1:1/none?connect_timeout=2"), StoreError);
+}
+
+TEST_F(PostgresStoreTest, ThePoolLendsNoMoreThanItsSize) {
+  PostgresConnectionPool pool(schema_->url(), 2, [](pqxx::connection&) {});
+  auto first = std::make_unique<PostgresConnectionPool::Lease>(pool.acquire());
+  PostgresConnectionPool::Lease second = pool.acquire();
+  std::atomic<bool> gotThird{false};
+  std::thread waiter([&] {
+    PostgresConnectionPool::Lease third = pool.acquire();
+    gotThird = true;
+  });
+  // Not a timing assertion: the waiter may only proceed after a lease is returned.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_FALSE(gotThird.load());
+  EXPECT_EQ(pool.openConnections(), 2u);
+  first.reset();
+  waiter.join();
+  EXPECT_TRUE(gotThird.load());
+  EXPECT_EQ(pool.openConnections(), 2u);
+}
+
+}  // namespace peelora::server::testing
