@@ -7,6 +7,8 @@ namespace peelora {
 
 Transform& Component::transform() const { return owner_->transform(); }
 
+bool Component::hitTest(Vec2 position) const { return transform().containsPoint(position); }
+
 void Component::setEnabled(bool enabled) {
   if (enabled_ == enabled) {
     return;

@@ -61,14 +61,24 @@ class Component : public std::enable_shared_from_this<Component> {
   virtual void onGui(Gui& /*gui*/) {}
   virtual void onDestroy() {}
 
-  // Drawing in design pixels; widgets override it. The engine never calls a renderer otherwise.
+  // Drawing in design pixels; widgets override these. The engine never calls a renderer otherwise.
   virtual void draw(Renderer& /*renderer*/) const {}
+  // After the object's children were drawn (a scroll list ends its clip here).
+  virtual void drawAfterChildren(Renderer& /*renderer*/) const {}
+  // After everything else of the frame (an open drop-down list).
+  virtual void drawOverlay(Renderer& /*renderer*/) const {}
+  // Children outside the object's rect are neither drawn nor hit.
+  virtual bool clipsChildren() const { return false; }
 
   // Pointer input, in design pixels. A raycast target is what a pointer hits (it stops the
   // pointer reaching anything behind it); the hit then goes to the nearest object, from the hit
   // one up through its parents, whose component handles pointers.
   virtual bool isRaycastTarget() const { return false; }
   virtual bool handlesPointer() const { return false; }
+  virtual bool hitTest(Vec2 position) const;
+  // A handler that does not take drags hands a moving press to the nearest parent that does
+  // (a button in a scroll list), and that press then clicks nothing.
+  virtual bool handlesDrag() const { return false; }
   virtual void onPointerDown(Vec2 /*position*/) {}
   virtual void onPointerDrag(Vec2 /*position*/) {}
   virtual void onPointerUp(Vec2 /*position*/) {}

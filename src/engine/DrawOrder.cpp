@@ -5,6 +5,7 @@
 
 #include "engine/Canvas.hpp"
 #include "engine/GameObject.hpp"
+#include "engine/Renderer.hpp"
 #include "engine/Scene.hpp"
 
 namespace peelora {
@@ -13,10 +14,22 @@ namespace {
 
 struct Layer {
   int order;
-  std::vector<Component*> items;
+  std::vector<DrawOrder::Item> items;
 };
 
-void visit(GameObject& object, std::vector<Layer>& layers, size_t layer, bool insideCanvas) {
+std::optional<Rect> intersect(const std::optional<Rect>& a, const Rect& b) {
+  if (!a) {
+    return b;
+  }
+  const float x = std::max(a->x, b.x);
+  const float y = std::max(a->y, b.y);
+  const float r = std::min(a->right(), b.right());
+  const float bottom = std::min(a->bottom(), b.bottom());
+  return Rect{x, y, std::max(0.0f, r - x), std::max(0.0f, bottom - y)};
+}
+
+void visit(GameObject& object, std::vector<Layer>& layers, size_t layer, bool insideCanvas,
+           std::optional<Rect> clip) {
   if (object.isDestroyed() || !object.activeSelf()) {
     return;
   }
@@ -30,38 +43,76 @@ void visit(GameObject& object, std::vector<Layer>& layers, size_t layer, bool in
       insideCanvas = true;
     }
   }
+  std::optional<Rect> childClip = clip;
   for (const auto& c : object.components()) {
     if (c->enabled() && !c->isDestroyed()) {
-      layers[layer].items.push_back(c.get());
+      layers[layer].items.push_back(DrawOrder::Item{c.get(), false, clip});
+      if (c->clipsChildren()) {
+        childClip = intersect(childClip, c->transform().worldRect());
+      }
     }
   }
   for (const auto& child : object.children()) {
-    visit(*child, layers, layer, insideCanvas);
+    visit(*child, layers, layer, insideCanvas, childClip);
+  }
+  for (const auto& c : object.components()) {
+    if (c->enabled() && !c->isDestroyed()) {
+      layers[layer].items.push_back(DrawOrder::Item{c.get(), true, clip});
+    }
   }
 }
 
 }  // namespace
 
-std::vector<Component*> DrawOrder::of(const std::vector<const Scene*>& scenes) {
+std::vector<DrawOrder::Item> DrawOrder::items(const std::vector<const Scene*>& scenes) {
   std::vector<Layer> layers{Layer{INT_MIN, {}}};
   for (const Scene* scene : scenes) {
     for (const auto& root : scene->roots()) {
-      visit(*root, layers, 0, false);
+      visit(*root, layers, 0, false, std::nullopt);
     }
   }
   std::stable_sort(layers.begin(), layers.end(), [](const Layer& a, const Layer& b) { return a.order < b.order; });
-  std::vector<Component*> result;
+  std::vector<Item> result;
   for (const Layer& layer : layers) {
     result.insert(result.end(), layer.items.begin(), layer.items.end());
   }
   return result;
 }
 
+std::vector<Component*> DrawOrder::of(const std::vector<const Scene*>& scenes) {
+  std::vector<Component*> result;
+  for (const Item& item : items(scenes)) {
+    if (!item.afterChildren) {
+      result.push_back(item.component);
+    }
+  }
+  return result;
+}
+
+void DrawOrder::drawAll(const std::vector<const Scene*>& scenes, Renderer& renderer) {
+  const auto all = items(scenes);
+  for (const Item& item : all) {
+    if (item.afterChildren) {
+      item.component->drawAfterChildren(renderer);
+    } else {
+      item.component->draw(renderer);
+    }
+  }
+  for (const Item& item : all) {
+    if (!item.afterChildren) {
+      item.component->drawOverlay(renderer);
+    }
+  }
+}
+
 Component* DrawOrder::hit(const std::vector<const Scene*>& scenes, Vec2 point) {
-  const auto order = of(scenes);
-  for (auto it = order.rbegin(); it != order.rend(); ++it) {
-    Component* c = *it;
-    if (c->isRaycastTarget() && c->transform().containsPoint(point)) {
+  const auto all = items(scenes);
+  for (auto it = all.rbegin(); it != all.rend(); ++it) {
+    if (it->afterChildren || (it->clip && !it->clip->contains(point))) {
+      continue;
+    }
+    Component* c = it->component;
+    if (c->isRaycastTarget() && c->hitTest(point)) {
       return c;
     }
   }

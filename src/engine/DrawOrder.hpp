@@ -1,20 +1,34 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
+#include "engine/Rect.hpp"
 #include "engine/Vec.hpp"
 
 namespace peelora {
 
 class Component;
+class Renderer;
 class Scene;
 
 // The order in which the visible components of some scenes are drawn: objects outside any canvas
 // first, then each canvas layer by its sorting order, tree order within (later siblings on top).
 // Hidden means: an inactive object, a disabled component, or anything under a disabled canvas.
+// Pointer hits use the same order, topmost first, and respect clipping parents (scroll lists).
 class DrawOrder {
  public:
+  struct Item {
+    Component* component;
+    bool afterChildren;           // the drawAfterChildren call of a component drawn earlier
+    std::optional<Rect> clip;     // the clip of its clipping ancestors, if any
+  };
+
+  static std::vector<Item> items(const std::vector<const Scene*>& scenes);
+  // Visible components, in drawing order.
   static std::vector<Component*> of(const std::vector<const Scene*>& scenes);
+  // Draws everything: components, their after-children calls, then the overlays.
+  static void drawAll(const std::vector<const Scene*>& scenes, Renderer& renderer);
   // The topmost visible raycast target under the point, or nullptr.
   static Component* hit(const std::vector<const Scene*>& scenes, Vec2 point);
   // From a hit target up through its parents, the first active component that handles pointers.

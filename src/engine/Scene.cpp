@@ -169,9 +169,7 @@ void Scene::gui(Gui& gui) {
 }
 
 void Scene::draw(Renderer& renderer) const {
-  for (Component* c : DrawOrder::of({this})) {
-    c->draw(renderer);
-  }
+  DrawOrder::drawAll({this}, renderer);
 }
 
 void Scene::removeDestroyed() {
