@@ -1,0 +1,93 @@
+#include "app/App.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "app/StandInScene.hpp"
+#include "engine/Engine.hpp"
+#include "engine/EventSystem.hpp"
+#include "engine/Log.hpp"
+#include "engine/SceneManager.hpp"
+
+namespace peelora {
+
+namespace {
+
+constexpr float FRAME_SECONDS = 1.0f / 60.0f;
+// A longer frame (the window was dragged, the machine slept) counts as this much game time.
+constexpr float LONGEST_FRAME = 0.1f;
+
+}  // namespace
+
+App::App(AppOptions options) : options_(std::move(options)) {}
+
+App::~App() {
+  // Scenes hold clips and images whose SDL copies must go before the platform closes.
+  Engine::reset();
+  platform_.reset();
+}
+
+void App::installServices() {}
+
+void App::registerScenes() { SceneManager::registerScene(StandInScene::NAME, StandInScene::build); }
+
+int App::run() {
+  SdlPlatform::Options platformOptions;
+  platformOptions.headless = options_.headless;
+  std::string error;
+  platform_ = SdlPlatform::create(platformOptions, AssetDirectory::fromEnvironment(), error);
+  if (!platform_) {
+    Log::error(error);
+    return 1;
+  }
+  installServices();
+  registerScenes();
+  const std::string first = firstScene();
+  if (!SceneManager::hasScene(first)) {
+    Log::error("No scene named " + first);
+    return 1;
+  }
+  SceneManager::loadScene(first);
+  SceneManager::applyPendingLoad();
+  frameLoop();
+  return 0;
+}
+
+void App::frameLoop() {
+  long frame = 0;
+  Uint64 last = SDL_GetPerformanceCounter();
+  const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+  float dt = FRAME_SECONDS;
+  bool lastFrame = false;
+  while (!lastFrame) {
+    const InputState input = platform_->pollInput();
+    ++frame;
+    // The frame in which the quit came is still drawn, so --screenshot has it.
+    lastFrame = platform_->quitRequested() || (options_.frames && frame >= *options_.frames);
+
+    platform_->beginFrame();
+    Engine::step(dt, input, &platform_->renderer());
+    platform_->setTextInput(EventSystem::focused() != nullptr);
+    if (lastFrame && options_.screenshot) {
+      if (platform_->saveScreenshot(*options_.screenshot)) Log::info("Screenshot saved to " + *options_.screenshot);
+    }
+    platform_->present();
+
+    if (options_.headless) {
+      // Headless frames are not paced: the game clock still steps 1/60 s a frame.
+      continue;
+    }
+    Uint64 now = SDL_GetPerformanceCounter();
+    double elapsed = static_cast<double>(now - last) / ticksPerSecond;
+    if (!platform_->vsync() && elapsed < FRAME_SECONDS) {
+      SDL_Delay(static_cast<Uint32>((FRAME_SECONDS - elapsed) * 1000.0));
+      now = SDL_GetPerformanceCounter();
+      elapsed = static_cast<double>(now - last) / ticksPerSecond;
+    }
+    last = now;
+    dt = std::min(static_cast<float>(elapsed), LONGEST_FRAME);
+  }
+}
+
+}  // namespace peelora

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/AppOptions.hpp"
+#include "platform/sdl/SdlPlatform.hpp"
+
+namespace peelora {
+
+// The game program: opens the SDL platform, installs the services, registers the scenes, loads
+// the first scene and runs the frame loop until the player quits (or --frames is used up).
+// run() calls, in this order:
+//   installServices()  - settings, outside services, the backend (the platform is open by then)
+//   registerScenes()   - SceneManager::registerScene(name, builder) for every scene
+//   the frame loop, starting with firstScene()
+class App {
+ public:
+  // The scene the game starts with.
+  static constexpr const char* FIRST_SCENE = "StandIn";
+
+  explicit App(AppOptions options);
+  virtual ~App();
+
+  // Exit status of the program.
+  int run();
+
+  SdlPlatform& platform() { return *platform_; }
+  const AppOptions& options() const { return options_; }
+
+ protected:
+  virtual void installServices();
+  virtual void registerScenes();
+  virtual std::string firstScene() const { return FIRST_SCENE; }
+
+ private:
+  void frameLoop();
+
+  AppOptions options_;
+  std::unique_ptr<SdlPlatform> platform_;
+};
+
+}  // namespace peelora

@@ -1,0 +1,168 @@
+#include "platform/sdl/SdlPlatform.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+
+#include "engine/Log.hpp"
+#include "platform/net/ImageDecoder.hpp"
+
+namespace peelora {
+
+namespace {
+
+// The canvas colour and the bars around it.
+constexpr Color BACKGROUND{255, 214, 102, 255};
+constexpr Color BARS{38, 24, 64, 255};
+
+}  // namespace
+
+std::unique_ptr<SdlPlatform> SdlPlatform::create(const Options& options, AssetDirectory assets, std::string& error) {
+  std::unique_ptr<SdlPlatform> platform(new SdlPlatform(options, std::move(assets)));
+  if (!platform->open(error)) return nullptr;
+  return platform;
+}
+
+SdlPlatform::SdlPlatform(const Options& options, AssetDirectory assets)
+    : options_(options), assets_(std::move(assets)) {}
+
+SdlPlatform::~SdlPlatform() {
+  audio_.reset();
+  renderer_.reset();
+  fonts_.reset();
+  if (textInput_) SDL_StopTextInput();
+  if (sdlRenderer_ != nullptr) SDL_DestroyRenderer(sdlRenderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  if (ttfStarted_) TTF_Quit();
+  if (sdlStarted_) {
+    IMG_Quit();
+    SDL_Quit();
+  }
+}
+
+bool SdlPlatform::open(std::string& error) {
+  if (options_.headless) {
+    // The dummy driver keeps a plain framebuffer in memory: no display, and nothing left behind.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  }
+  SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
+  // Touches arrive as finger events; mouse clicks must not come back as made-up touches.
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  // Android: the back key arrives as SDL_SCANCODE_AC_BACK instead of ending the activity.
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = std::string("Cannot start SDL video: ") + SDL_GetError();
+    return false;
+  }
+  sdlStarted_ = true;
+  IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG | IMG_INIT_WEBP);
+  if (TTF_Init() != 0) {
+    error = std::string("Cannot start SDL_ttf: ") + TTF_GetError();
+    return false;
+  }
+  ttfStarted_ = true;
+
+  int width = options_.width;
+  int height = options_.height;
+  if (width <= 0 || height <= 0) {
+    width = 1080;
+    height = 1920;
+    SDL_Rect usable{};
+    if (!options_.headless && SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
+      // Portrait 9:16 at 90 % of the usable height, narrower if the display is.
+      height = std::max(320, usable.h * 9 / 10);
+      width = height * 9 / 16;
+      if (width > usable.w) {
+        width = usable.w;
+        height = width * 16 / 9;
+      }
+    }
+  }
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (options_.headless ? SDL_WINDOW_HIDDEN : 0);
+  window_ = SDL_CreateWindow(options_.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                             flags);
+  if (window_ == nullptr) {
+    error = std::string("Cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, 180, 320);
+  if (!options_.headless) {
+    sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  }
+  if (sdlRenderer_ == nullptr) {
+    sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (sdlRenderer_ == nullptr) {
+    error = std::string("Cannot make a renderer: ") + SDL_GetError();
+    return false;
+  }
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(sdlRenderer_, &info);
+  vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+  SDL_StopTextInput();
+
+  fonts_ = std::make_unique<FontLibrary>(assets_);
+  renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_, *fonts_);
+  audio_ = std::make_unique<SdlAudio>(assets_);
+  audio_->open();
+  Log::info(std::string("SDL renderer: ") + info.name + (vsync_ ? " with vsync" : "") +
+            "; font: " + fonts_->defaultFontPath().string());
+  return true;
+}
+
+Vec2 SdlPlatform::windowSize() const {
+  int w = 0;
+  int h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+InputState SdlPlatform::pollInput() {
+  input_.beginFrame(windowSize());
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) input_.handle(event);
+  int w = 0;
+  int h = 0;
+  SDL_GetRendererOutputSize(sdlRenderer_, &w, &h);
+  return input_.state({static_cast<float>(w), static_cast<float>(h)});
+}
+
+void SdlPlatform::moveToBackground() { SDL_MinimizeWindow(window_); }
+
+void SdlPlatform::setTextInput(bool active) {
+  if (active == textInput_) return;
+  textInput_ = active;
+  if (active) {
+    SDL_StartTextInput();
+  } else {
+    SDL_StopTextInput();
+  }
+}
+
+void SdlPlatform::beginFrame() { renderer_->beginFrame(BACKGROUND, BARS); }
+
+void SdlPlatform::present() {
+  renderer_->endFrame();
+  SDL_RenderPresent(sdlRenderer_);
+}
+
+bool SdlPlatform::saveScreenshot(const std::string& path) {
+  const auto frame = renderer_->readFrame();
+  if (!frame) {
+    Log::error(std::string("Cannot read the frame: ") + SDL_GetError());
+    return false;
+  }
+  std::string error;
+  if (!ImageDecoder::savePng(*frame, path, &error)) {
+    Log::error("Cannot save the screenshot " + path + ": " + error);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace peelora

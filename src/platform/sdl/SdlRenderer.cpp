@@ -1,0 +1,218 @@
+#include "platform/sdl/SdlRenderer.hpp"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Sprite.hpp"
+#include "engine/Time.hpp"
+#include "platform/sdl/TextLayout.hpp"
+
+namespace peelora {
+
+namespace {
+
+Rect intersect(const Rect& a, const Rect& b) {
+  const float x = std::max(a.x, b.x);
+  const float y = std::max(a.y, b.y);
+  const float right = std::min(a.right(), b.right());
+  const float bottom = std::min(a.bottom(), b.bottom());
+  return {x, y, std::max(right - x, 0.0f), std::max(bottom - y, 0.0f)};
+}
+
+SDL_FRect toSdl(const Rect& r) { return SDL_FRect{r.x, r.y, r.width, r.height}; }
+
+void setTint(SDL_Texture* texture, Color tint) {
+  SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+  SDL_SetTextureAlphaMod(texture, tint.a);
+}
+
+// Input fields blink their caret: half a second on, half off, on the game clock.
+bool caretVisible() { return std::fmod(Time::time(), 1.0) < 0.5; }
+
+}  // namespace
+
+SdlRenderer::SdlRenderer(SDL_Renderer* renderer, FontLibrary& fonts)
+    : renderer_(renderer), fonts_(fonts), images_(renderer), texts_(renderer) {}
+
+void SdlRenderer::beginFrame(Color background, Color bars) {
+  int w = 0;
+  int h = 0;
+  SDL_GetRendererOutputSize(renderer_, &w, &h);
+  outputSize_ = {static_cast<float>(w), static_cast<float>(h)};
+  letterbox_ = Letterbox(outputSize_);
+  clips_.assign(1, letterbox_.viewport());
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, bars.r, bars.g, bars.b, 255);
+  SDL_RenderClear(renderer_);
+  const SDL_FRect canvas = toSdl(letterbox_.viewport());
+  SDL_SetRenderDrawColor(renderer_, background.r, background.g, background.b, 255);
+  SDL_RenderFillRectF(renderer_, &canvas);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  applyClip();
+}
+
+void SdlRenderer::endFrame() {
+  images_.endFrame();
+  texts_.endFrame();
+}
+
+std::shared_ptr<Image> SdlRenderer::readFrame() const {
+  int w = 0;
+  int h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return nullptr;
+  auto image = std::make_shared<Image>(w, h);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  const int result = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, image->data(), w * 4);
+  const_cast<SdlRenderer*>(this)->applyClip();
+  if (result != 0) return nullptr;
+  // The frame is opaque; some drivers leave alpha undefined.
+  for (size_t i = 3; i < image->byteSize(); i += 4) image->data()[i] = 255;
+  image->markChanged();
+  return image;
+}
+
+void SdlRenderer::applyClip() {
+  const Rect& c = clips_.empty() ? letterbox_.viewport() : clips_.back();
+  // SDL clips whole pixels; round outward-in consistently so neighbouring clips meet.
+  SDL_Rect r{static_cast<int>(std::lround(c.x)), static_cast<int>(std::lround(c.y)), 0, 0};
+  r.w = static_cast<int>(std::lround(c.right())) - r.x;
+  r.h = static_cast<int>(std::lround(c.bottom())) - r.y;
+  if (r.w <= 0 || r.h <= 0) {
+    // An empty SDL clip rect means "no clip"; a one-pixel rect off the output hides everything.
+    r = SDL_Rect{-2, -2, 1, 1};
+  }
+  SDL_RenderSetClipRect(renderer_, &r);
+}
+
+void SdlRenderer::drawMesh() {
+  if (!mesh_.indices().empty()) {
+    SDL_RenderGeometry(renderer_, nullptr, mesh_.vertices().data(), static_cast<int>(mesh_.vertices().size()),
+                       mesh_.indices().data(), static_cast<int>(mesh_.indices().size()));
+  }
+  mesh_.clear();
+}
+
+void SdlRenderer::fillRect(const Rect& rect, Color color, float rotation) {
+  if (color.a == 0) return;
+  mesh_.addRect(letterbox_.designToWindow(rect), color, rotation);
+  drawMesh();
+}
+
+void SdlRenderer::fillRoundedRect(const Rect& rect, float radius, Color color, float rotation) {
+  if (color.a == 0) return;
+  mesh_.addRoundedRect(letterbox_.designToWindow(rect), radius * letterbox_.scale(), color, rotation);
+  drawMesh();
+}
+
+void SdlRenderer::strokeRect(const Rect& rect, float thickness, Color color) {
+  if (color.a == 0 || thickness <= 0) return;
+  const float t = std::min({thickness, rect.width / 2, rect.height / 2});
+  const Rect sides[] = {
+      {rect.x, rect.y, rect.width, t},
+      {rect.x, rect.bottom() - t, rect.width, t},
+      {rect.x, rect.y + t, t, rect.height - 2 * t},
+      {rect.right() - t, rect.y + t, t, rect.height - 2 * t},
+  };
+  for (const Rect& side : sides) mesh_.addRect(letterbox_.designToWindow(side), color, 0);
+  drawMesh();
+}
+
+void SdlRenderer::drawTexture(const Image& image, const Rect* source, const Rect& outputDest, Color tint,
+                              float rotation) {
+  if (tint.a == 0 || outputDest.width <= 0 || outputDest.height <= 0) return;
+  SDL_Texture* texture = images_.texture(image);
+  if (texture == nullptr) return;
+  setTint(texture, tint);
+  SDL_Rect src{};
+  if (source != nullptr) {
+    src = SDL_Rect{static_cast<int>(std::lround(source->x)), static_cast<int>(std::lround(source->y)),
+                   static_cast<int>(std::lround(source->width)), static_cast<int>(std::lround(source->height))};
+  }
+  const SDL_FRect dst = toSdl(outputDest);
+  // SDL turns clockwise; our angles are counter-clockwise.
+  SDL_RenderCopyExF(renderer_, texture, source ? &src : nullptr, &dst, -rotation, nullptr, SDL_FLIP_NONE);
+}
+
+void SdlRenderer::drawSprite(const Sprite& sprite, const Rect& dest, Color tint, float rotation) {
+  if (!sprite.texture()) return;
+  const Rect source = sprite.sourceRect();
+  drawTexture(*sprite.texture(), &source, letterbox_.designToWindow(dest), tint, rotation);
+}
+
+void SdlRenderer::drawImage(const Image& image, const Rect& dest, Color tint, float rotation) {
+  drawTexture(image, nullptr, letterbox_.designToWindow(dest), tint, rotation);
+}
+
+void SdlRenderer::drawScreenImage(const Image& image, const Rect& screenRect, Color tint) {
+  // The GUI pass draws in window pixels, over the bars too.
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  drawTexture(image, nullptr, screenRect, tint, 0);
+  applyClip();
+}
+
+void SdlRenderer::drawText(const std::vector<TextRun>& runs, const Rect& box, const TextStyle& style,
+                           float rotation) {
+  const float scale = letterbox_.scale();
+  if (scale <= 0) return;
+  const bool bold = style.fontStyle == FontStyle::Bold;
+  auto fontFor = [&](float designSize) {
+    return fonts_.font(style.font, static_cast<int>(std::lround(designSize * scale)), bold);
+  };
+  // Measured in output pixels, laid out in output pixels.
+  const TextLayout::Measure measure = [&](std::string_view text, float designSize) {
+    TextLayout::Metrics m;
+    TTF_Font* font = fontFor(designSize);
+    if (font == nullptr) return m;
+    m.ascent = static_cast<float>(TTF_FontAscent(font));
+    m.height = static_cast<float>(TTF_FontHeight(font));
+    int w = 0;
+    if (!text.empty()) TTF_SizeUTF8(font, std::string(text).c_str(), &w, nullptr);
+    m.width = static_cast<float>(w);
+    return m;
+  };
+  const Rect out = letterbox_.designToWindow(box);
+  const TextLayout layout = TextLayout::layout(runs, out.width, out.height, style.alignment, style.wrap,
+                                               style.caretIndex, measure);
+  const Vec2 centre = out.centre();
+  const float radians = rotation * 3.14159265f / 180.0f;
+  // A rotated label turns as a whole about its box's centre: each piece's centre moves with it.
+  auto place = [&](float x, float y, float w, float h) {
+    const float dx = out.x + x + w / 2 - centre.x;
+    const float dy = out.y + y + h / 2 - centre.y;
+    const float cx = centre.x + dx * std::cos(radians) + dy * std::sin(radians);
+    const float cy = centre.y - dx * std::sin(radians) + dy * std::cos(radians);
+    return Rect{cx - w / 2, cy - h / 2, w, h};
+  };
+  for (const auto& piece : layout.pieces()) {
+    const auto& entry = texts_.texture(fontFor(piece.fontSize), piece.text);
+    if (entry.texture == nullptr) continue;
+    setTint(entry.texture, style.color);
+    const SDL_FRect dst = toSdl(place(piece.x, piece.y, static_cast<float>(entry.width),
+                                      static_cast<float>(entry.height)));
+    SDL_RenderCopyExF(renderer_, entry.texture, nullptr, &dst, -rotation, nullptr, SDL_FLIP_NONE);
+  }
+  if (layout.caret() && caretVisible()) {
+    const auto& caret = *layout.caret();
+    const float width = std::max(2.0f, 4.0f * scale);
+    mesh_.addRect(place(caret.x - width / 2, caret.y, width, caret.height), style.color, rotation);
+    drawMesh();
+  }
+}
+
+void SdlRenderer::pushClip(const Rect& rect) {
+  const Rect current = clips_.empty() ? letterbox_.viewport() : clips_.back();
+  clips_.push_back(intersect(current, letterbox_.designToWindow(rect)));
+  applyClip();
+}
+
+void SdlRenderer::popClip() {
+  // The canvas clip at the bottom stays.
+  if (clips_.size() > 1) clips_.pop_back();
+  applyClip();
+}
+
+}  // namespace peelora

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/Letterbox.hpp"
+#include "engine/Renderer.hpp"
+#include "platform/sdl/FontLibrary.hpp"
+#include "platform/sdl/ImageTextureCache.hpp"
+#include "platform/sdl/ShapeMesh.hpp"
+#include "platform/sdl/TextTextureCache.hpp"
+
+struct SDL_Renderer;
+
+namespace peelora {
+
+// Draws the engine's widgets with an SDL_Renderer: design pixels are letterboxed into the
+// renderer's output (real pixels, so high-DPI windows stay sharp), text comes from SDL_ttf at
+// the output size, images are cached as textures. Main thread only.
+class SdlRenderer : public Renderer {
+ public:
+  SdlRenderer(SDL_Renderer* renderer, FontLibrary& fonts);
+
+  // Clears the bars and the canvas, and takes the output size for this frame.
+  void beginFrame(Color background, Color bars);
+  // Drops caches of what this frame did not draw. Call after drawing, before presenting.
+  void endFrame();
+
+  const Letterbox& letterbox() const { return letterbox_; }
+  // Output size in pixels (the window's size in real pixels).
+  Vec2 outputSize() const { return outputSize_; }
+  // The pixels drawn so far this frame, row 0 at the top; nullptr when they cannot be read.
+  std::shared_ptr<Image> readFrame() const;
+
+  void fillRect(const Rect& rect, Color color, float rotation) override;
+  void fillRoundedRect(const Rect& rect, float radius, Color color, float rotation) override;
+  void strokeRect(const Rect& rect, float thickness, Color color) override;
+  void drawSprite(const Sprite& sprite, const Rect& dest, Color tint, float rotation) override;
+  void drawImage(const Image& image, const Rect& dest, Color tint, float rotation) override;
+  void drawText(const std::vector<TextRun>& runs, const Rect& box, const TextStyle& style, float rotation) override;
+  void pushClip(const Rect& rect) override;
+  void popClip() override;
+  void drawScreenImage(const Image& image, const Rect& screenRect, Color tint) override;
+
+ private:
+  void drawTexture(const Image& image, const Rect* source, const Rect& outputDest, Color tint, float rotation);
+  void drawMesh();
+  void applyClip();
+
+  SDL_Renderer* renderer_;
+  FontLibrary& fonts_;
+  ImageTextureCache images_;
+  TextTextureCache texts_;
+  ShapeMesh mesh_;
+  Letterbox letterbox_{Vec2{Letterbox::DESIGN_WIDTH, Letterbox::DESIGN_HEIGHT}};
+  Vec2 outputSize_{Letterbox::DESIGN_WIDTH, Letterbox::DESIGN_HEIGHT};
+  // In output pixels; the canvas itself is the base, so nothing lands on the bars.
+  std::vector<Rect> clips_;
+};
+
+}  // namespace peelora

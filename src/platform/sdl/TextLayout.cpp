@@ -1,0 +1,159 @@
+#include "platform/sdl/TextLayout.hpp"
+
+#include <algorithm>
+
+namespace peelora {
+
+namespace {
+
+enum class TokenKind { Word, Space, Newline };
+
+struct Token {
+  TokenKind kind;
+  size_t run;
+  std::string text;
+  size_t offset;  // byte offset in the runs put together
+};
+
+std::vector<Token> tokenize(const std::vector<TextRun>& runs) {
+  std::vector<Token> tokens;
+  size_t offset = 0;
+  for (size_t r = 0; r < runs.size(); ++r) {
+    const std::string& text = runs[r].text;
+    size_t i = 0;
+    while (i < text.size()) {
+      const char c = text[i];
+      if (c == '\n') {
+        tokens.push_back({TokenKind::Newline, r, "\n", offset + i});
+        ++i;
+        continue;
+      }
+      const bool space = c == ' ' || c == '\t';
+      size_t end = i;
+      while (end < text.size() && text[end] != '\n' && ((text[end] == ' ' || text[end] == '\t') == space)) ++end;
+      tokens.push_back({space ? TokenKind::Space : TokenKind::Word, r, text.substr(i, end - i), offset + i});
+      i = end;
+    }
+    offset += text.size();
+  }
+  return tokens;
+}
+
+struct Line {
+  std::vector<const Token*> tokens;
+};
+
+// A font size for empty lines and an empty label: the size of the run the line falls in.
+float sizeOfRun(const std::vector<TextRun>& runs, size_t run) {
+  if (runs.empty()) return 0;
+  return runs[std::min(run, runs.size() - 1)].fontSize;
+}
+
+}  // namespace
+
+TextLayout TextLayout::layout(const std::vector<TextRun>& runs, float boxWidth, float boxHeight, TextAnchor anchor,
+                              bool wrap, int caretIndex, const Measure& measure) {
+  const std::vector<Token> tokens = tokenize(runs);
+
+  // Break into lines. A wrapped line drops the spaces at the break.
+  std::vector<Line> lines(1);
+  std::vector<size_t> lineRun(1, 0);
+  float x = 0;
+  for (const Token& token : tokens) {
+    if (token.kind == TokenKind::Newline) {
+      lines.emplace_back();
+      lineRun.push_back(token.run);
+      x = 0;
+      continue;
+    }
+    const float w = measure(token.text, runs[token.run].fontSize).width;
+    if (token.kind == TokenKind::Word && wrap && x > 0 && x + w > boxWidth) {
+      while (!lines.back().tokens.empty() && lines.back().tokens.back()->kind == TokenKind::Space) {
+        lines.back().tokens.pop_back();
+      }
+      lines.emplace_back();
+      lineRun.push_back(token.run);
+      x = 0;
+    }
+    lines.back().tokens.push_back(&token);
+    x += w;
+  }
+
+  TextLayout result;
+  struct Placed {
+    Piece piece;
+    size_t firstOffset;
+    size_t run;
+  };
+  std::vector<std::vector<Placed>> placedLines;
+  std::vector<float> lineWidths;
+  std::vector<float> lineAscents;
+  std::vector<float> lineHeights;
+  for (size_t l = 0; l < lines.size(); ++l) {
+    // Merge neighbouring tokens of one run into one piece, so each piece is measured (and drawn) whole.
+    std::vector<Placed> placed;
+    for (const Token* token : lines[l].tokens) {
+      if (!placed.empty() && placed.back().run == token->run) {
+        placed.back().piece.text += token->text;
+      } else {
+        placed.push_back({Piece{token->text, runs[token->run].fontSize}, token->offset, token->run});
+      }
+    }
+    float lineWidth = 0;
+    float ascent = 0;
+    float height = 0;
+    for (Placed& p : placed) {
+      const Metrics m = measure(p.piece.text, p.piece.fontSize);
+      p.piece.x = lineWidth;
+      p.piece.width = m.width;
+      p.piece.height = m.height;
+      p.piece.y = m.ascent;  // ascent for now; the line's top is added below
+      lineWidth += m.width;
+      ascent = std::max(ascent, m.ascent);
+      height = std::max(height, m.height);
+    }
+    if (placed.empty()) {
+      const Metrics m = measure("", sizeOfRun(runs, lineRun[l]));
+      ascent = m.ascent;
+      height = m.height;
+    }
+    placedLines.push_back(std::move(placed));
+    lineWidths.push_back(lineWidth);
+    lineAscents.push_back(ascent);
+    lineHeights.push_back(height);
+    result.width_ = std::max(result.width_, lineWidth);
+    result.height_ += height;
+  }
+
+  const int column = static_cast<int>(anchor) % 3;  // 0 left, 1 centre, 2 right
+  const int row = static_cast<int>(anchor) / 3;      // 0 upper, 1 middle, 2 lower
+  const float top = row == 0 ? 0 : row == 1 ? (boxHeight - result.height_) / 2 : boxHeight - result.height_;
+  float lineTop = top;
+  const size_t caretAt = caretIndex < 0 ? 0 : static_cast<size_t>(caretIndex);
+  for (size_t l = 0; l < placedLines.size(); ++l) {
+    const float left = column == 0   ? 0
+                       : column == 1 ? (boxWidth - lineWidths[l]) / 2
+                                     : boxWidth - lineWidths[l];
+    for (Placed& p : placedLines[l]) {
+      p.piece.x += left;
+      p.piece.y = lineTop + (lineAscents[l] - p.piece.y);
+      if (caretIndex >= 0 && !result.caret_ && caretAt >= p.firstOffset &&
+          caretAt <= p.firstOffset + p.piece.text.size()) {
+        const std::string prefix = p.piece.text.substr(0, caretAt - p.firstOffset);
+        result.caret_ = Caret{p.piece.x + measure(prefix, p.piece.fontSize).width, lineTop, lineHeights[l]};
+      }
+      result.pieces_.push_back(std::move(p.piece));
+    }
+    lineTop += lineHeights[l];
+  }
+  if (caretIndex >= 0 && !result.caret_) {
+    // Empty text, or the caret sits after a line break or a dropped space: put it at the end of
+    // the last line.
+    const size_t l = placedLines.size() - 1;
+    const float left = column == 0 ? 0 : column == 1 ? (boxWidth - lineWidths[l]) / 2 : boxWidth - lineWidths[l];
+    result.caret_ = Caret{left + lineWidths[l], lineTop - lineHeights[l], lineHeights[l]};
+  }
+  return result;
+}
+
+}  // namespace peelora

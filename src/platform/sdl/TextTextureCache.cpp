@@ -1,0 +1,47 @@
+#include "platform/sdl/TextTextureCache.hpp"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include "engine/Log.hpp"
+
+namespace peelora {
+
+TextTextureCache::~TextTextureCache() {
+  for (auto& [key, entry] : entries_) SDL_DestroyTexture(entry.texture);
+}
+
+const TextTextureCache::Entry& TextTextureCache::texture(TTF_Font* font, const std::string& text) {
+  auto [it, added] = entries_.try_emplace({font, text});
+  Entry& entry = it->second;
+  entry.used = true;
+  if (!added || font == nullptr || text.empty()) return entry;
+  SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+  if (surface == nullptr) {
+    Log::error(std::string("Cannot render text: ") + TTF_GetError());
+    return entry;
+  }
+  entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+  entry.width = surface->w;
+  entry.height = surface->h;
+  SDL_FreeSurface(surface);
+  if (entry.texture != nullptr) {
+    SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(entry.texture, SDL_ScaleModeLinear);
+  }
+  return entry;
+}
+
+void TextTextureCache::endFrame() {
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (!it->second.used) {
+      SDL_DestroyTexture(it->second.texture);
+      it = entries_.erase(it);
+    } else {
+      it->second.used = false;
+      ++it;
+    }
+  }
+}
+
+}  // namespace peelora

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+typedef struct _TTF_Font TTF_Font;
+
+namespace peelora {
+
+// Textures of rendered text pieces, white on clear so one texture serves every colour (the
+// renderer tints it). A piece not drawn during a frame is dropped at the frame's end.
+class TextTextureCache {
+ public:
+  struct Entry {
+    SDL_Texture* texture = nullptr;
+    int width = 0;
+    int height = 0;
+    bool used = false;
+  };
+
+  explicit TextTextureCache(SDL_Renderer* renderer) : renderer_(renderer) {}
+  TextTextureCache(const TextTextureCache&) = delete;
+  TextTextureCache& operator=(const TextTextureCache&) = delete;
+  ~TextTextureCache();
+
+  // nullptr texture for empty text or a failed render.
+  const Entry& texture(TTF_Font* font, const std::string& text);
+  void endFrame();
+  size_t size() const { return entries_.size(); }
+
+ private:
+  SDL_Renderer* renderer_;
+  std::map<std::pair<TTF_Font*, std::string>, Entry> entries_;
+};
+
+}  // namespace peelora
