@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <new>
+
+#include "engine/Engine.hpp"
+#include "engine/Renderer.hpp"
+#include "engine/Scene.hpp"
+#include "engine/SceneManager.hpp"
+#include "engine/Sprite.hpp"
+#include "engine/UiImage.hpp"
+#include "platform/net/ImageDecoder.hpp"
+#include "platform/sdl/SdlPlatform.hpp"
+
+namespace peelora {
+namespace {
+
+// Draws whatever the test asks for, straight through the renderer.
+class Drawing : public Component {
+ public:
+  std::function<void(Renderer&)> paint;
+  void draw(Renderer& renderer) const override { paint(renderer); }
+};
+
+std::shared_ptr<Image> solid(int w, int h, Color color) {
+  auto image = std::make_shared<Image>(w, h);
+  image->fill(color);
+  image->markChanged();
+  return image;
+}
+
+// A 600 x 960 window: the 1080 x 1920 canvas is drawn at half size with 30-pixel bars left and
+// right, so design (x, y) lands on window pixel (30 + x / 2, y / 2).
+class HeadlessFrameTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    Engine::reset();
+    SdlPlatform::Options options;
+    options.headless = true;
+    options.width = 600;
+    options.height = 960;
+    std::string error;
+    platform = SdlPlatform::create(options, AssetDirectory::fromEnvironment(), error);
+    ASSERT_TRUE(platform) << error;
+    shot = std::filesystem::temp_directory_path() /
+           ("peelora-frame-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".png");
+  }
+  void TearDown() override {
+    Engine::reset();
+    platform.reset();
+    std::filesystem::remove(shot);
+  }
+
+  void show(std::function<void(Scene&)> builder) {
+    SceneManager::registerScene("Frame", std::move(builder));
+    SceneManager::loadScene("Frame");
+    SceneManager::applyPendingLoad();
+  }
+  // Draws one frame and returns it as read back from the saved PNG file.
+  std::shared_ptr<Image> frame() {
+    platform->beginFrame();
+    Engine::step(1.0f / 60.0f, platform->pollInput(), &platform->renderer());
+    EXPECT_TRUE(platform->saveScreenshot(shot.string()));
+    platform->present();
+    auto decoded = ImageDecoder::decodeFile(shot.string());
+    EXPECT_TRUE(decoded.image) << decoded.error;
+    return decoded.image;
+  }
+  static Color at(const Image& image, float designX, float designY) {
+    return image.getPixel(static_cast<int>(30 + designX / 2), static_cast<int>(designY / 2));
+  }
+
+  std::unique_ptr<SdlPlatform> platform;
+  std::filesystem::path shot;
+};
+
+constexpr Color RED{255, 0, 0, 255};
+constexpr Color GREEN{0, 255, 0, 255};
+constexpr Color BLUE{0, 0, 255, 255};
+
+GameObject& placed(Scene& scene, const char* name, Rect rect) {
+  GameObject& object = scene.createObject(name);
+  object.transform().setLocalPosition({rect.centre().x, rect.centre().y, 0});
+  object.transform().setSize({rect.width, rect.height});
+  return object;
+}
+
+TEST_F(HeadlessFrameTest, RedImageInTheSceneReadsRedAtItsPlaceInTheSavedPng) {
+  auto red = solid(8, 8, RED);
+  show([&](Scene& scene) { placed(scene, "Picture", {200, 400, 300, 200}).addComponent<UiImage>().image = red; });
+  const auto png = frame();
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->width(), 600);
+  EXPECT_EQ(png->height(), 960);
+  EXPECT_EQ(at(*png, 350, 500), RED);
+  EXPECT_EQ(at(*png, 210, 410), RED);
+  EXPECT_NE(at(*png, 150, 500), RED) << "left of the picture";
+  EXPECT_NE(at(*png, 350, 650), RED) << "below the picture";
+  const Color bar = png->getPixel(5, 480);
+  const Color canvas = at(*png, 20, 20);
+  EXPECT_NE(bar, canvas) << "the letterbox bars differ from the canvas";
+}
+
+TEST_F(HeadlessFrameTest, ChangedImageShowsItsNewPixelsInTheNextFrame) {
+  auto picture = solid(4, 4, RED);
+  show([&](Scene& scene) { placed(scene, "Picture", {0, 0, 1080, 1920}).addComponent<UiImage>().image = picture; });
+  EXPECT_EQ(at(*frame(), 540, 960), RED);
+  picture->fill(BLUE);
+  picture->markChanged();
+  EXPECT_EQ(at(*frame(), 540, 960), BLUE);
+}
+
+TEST_F(HeadlessFrameTest, NewPictureAtTheAddressOfAFreedOneIsNotShownWithTheOldPixels) {
+  // The next round's picture: same size, same version, built where the last one lived.
+  alignas(Image) unsigned char storage[sizeof(Image)];
+  Image* picture = new (storage) Image(4, 4);
+  picture->fill(RED);
+  auto* widget = static_cast<UiImage*>(nullptr);
+  show([&](Scene& scene) { widget = &placed(scene, "Picture", {0, 0, 1080, 1920}).addComponent<UiImage>(); });
+  widget->image = std::shared_ptr<Image>(picture, [](Image*) {});
+  EXPECT_EQ(at(*frame(), 540, 960), RED);
+  picture->~Image();
+  picture = new (storage) Image(4, 4);
+  picture->fill(GREEN);
+  EXPECT_EQ(at(*frame(), 540, 960), GREEN);
+  widget->image.reset();
+  picture->~Image();
+}
+
+TEST_F(HeadlessFrameTest, SpriteRectCountsRowsFromTheBottomOfItsImage) {
+  // Top row blue, bottom row green; the sprite takes the lower row.
+  auto image = std::make_shared<Image>(2, 2);
+  for (int x = 0; x < 2; ++x) {
+    image->setPixel(x, 0, BLUE);
+    image->setPixel(x, 1, GREEN);
+  }
+  image->markChanged();
+  auto sprite = Sprite::create(image, Rect{0, 0, 2, 1});
+  show([&](Scene& scene) { placed(scene, "Sprite", {0, 0, 1080, 1920}).addComponent<UiImage>().sprite = sprite; });
+  EXPECT_EQ(at(*frame(), 540, 960), GREEN);
+}
+
+TEST_F(HeadlessFrameTest, RoundedRectLeavesItsCornersOpenAndClipsStopDrawing) {
+  show([&](Scene& scene) {
+    placed(scene, "Shapes", {0, 0, 1080, 1920}).addComponent<Drawing>().paint = [](Renderer& r) {
+      r.fillRoundedRect({100, 100, 400, 400}, 100, RED, 0);
+      r.pushClip({600, 100, 200, 200});
+      r.fillRect({600, 100, 400, 400}, GREEN, 0);
+      r.popClip();
+      r.fillRect({100, 1000, 200, 200}, BLUE, 90);
+    };
+  });
+  const auto png = frame();
+  EXPECT_EQ(at(*png, 300, 300), RED);
+  EXPECT_EQ(at(*png, 104, 300), RED) << "middle of the left edge";
+  EXPECT_NE(at(*png, 104, 104), RED) << "the corner is rounded off";
+  EXPECT_EQ(at(*png, 700, 200), GREEN);
+  EXPECT_NE(at(*png, 900, 200), GREEN) << "right of the clip";
+  EXPECT_NE(at(*png, 700, 400), GREEN) << "below the clip";
+  EXPECT_EQ(at(*png, 200, 1100), BLUE) << "a square turned a quarter covers itself";
+}
+
+TEST_F(HeadlessFrameTest, TextIsDrawnInsideItsBoxInTheTextColour) {
+  show([&](Scene& scene) {
+    placed(scene, "Label", {0, 0, 1080, 1920}).addComponent<Drawing>().paint = [](Renderer& r) {
+      TextStyle style;
+      style.color = BLUE;
+      style.fontSize = 200;
+      style.alignment = TextAnchor::UpperLeft;
+      r.drawText({{"WWW", 200}}, {100, 100, 900, 400}, style, 0);
+    };
+  });
+  const auto png = frame();
+  int blue = 0;
+  int outside = 0;
+  for (int y = 0; y < png->height(); ++y) {
+    for (int x = 0; x < png->width(); ++x) {
+      const Color c = png->getPixel(x, y);
+      if (c.b > 200 && c.r < 60 && c.g < 60) {
+        const bool inBox = x >= 30 + 50 && x < 30 + 500 && y >= 50 && y < 250;
+        (inBox ? blue : outside)++;
+      }
+    }
+  }
+  EXPECT_GT(blue, 500) << "glyphs are drawn";
+  EXPECT_EQ(outside, 0) << "nothing outside the label's box";
+}
+
+}  // namespace
+}  // namespace peelora
