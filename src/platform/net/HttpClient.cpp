@@ -119,6 +119,19 @@ void deliver(const std::function<void(const HttpResponse&)>& onDone, const HttpR
   }
 }
 
+void runTask(const std::function<void()>& task) {
+  if (!task) {
+    return;
+  }
+  try {
+    task();
+  } catch (const std::exception& e) {
+    Log::error(std::string("Network task failed: ") + e.what());
+  } catch (...) {
+    Log::error("Network task failed");
+  }
+}
+
 }  // namespace
 
 struct HttpClient::Job {
@@ -154,6 +167,18 @@ void HttpClient::send(HttpRequest request, std::function<void(const HttpResponse
   deliver(job->onDone, job->transfer.response);
 }
 
+void HttpClient::post(std::function<void()> task) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!stopping_) {
+      tasks_.push_back(std::move(task));
+      curl_multi_wakeup(static_cast<CURLM*>(multi_));
+      return;
+    }
+  }
+  runTask(task);
+}
+
 void HttpClient::stop() {
   {
     std::lock_guard lock(mutex_);
@@ -173,11 +198,16 @@ void HttpClient::run() {
   std::list<std::unique_ptr<Job>> active;
   for (;;) {
     std::deque<std::unique_ptr<Job>> fresh;
+    std::deque<std::function<void()>> tasks;
     bool stopping = false;
     {
       std::lock_guard lock(mutex_);
       fresh.swap(incoming_);
+      tasks.swap(tasks_);
       stopping = stopping_;
+    }
+    for (auto& task : tasks) {
+      runTask(task);
     }
     for (auto& job : fresh) {
       if (stopping || !prepare(job->transfer)) {

@@ -47,6 +47,9 @@ class HttpClient {
   HttpClient& operator=(const HttpClient&) = delete;
 
   void send(HttpRequest request, std::function<void(const HttpResponse&)> onDone);
+  // Runs a task on the network thread (for completions that need no transfer); after stop(),
+  // on the calling thread.
+  void post(std::function<void()> task);
   // Fails what is still pending and joins the worker; later sends fail at once.
   void stop();
 
@@ -62,6 +65,7 @@ class HttpClient {
 
   std::mutex mutex_;
   std::deque<std::unique_ptr<Job>> incoming_;
+  std::deque<std::function<void()>> tasks_;
   bool stopping_ = false;
   void* multi_ = nullptr;
   std::thread worker_;

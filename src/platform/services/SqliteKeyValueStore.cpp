@@ -1,0 +1,143 @@
+#include "platform/services/SqliteKeyValueStore.hpp"
+
+#include <sqlite3.h>
+
+#include "engine/Log.hpp"
+
+namespace peelora {
+
+namespace {
+
+// One prepared statement, finalised when it leaves scope.
+class Statement {
+ public:
+  Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr); }
+  ~Statement() { sqlite3_finalize(stmt_); }
+  Statement(const Statement&) = delete;
+  Statement& operator=(const Statement&) = delete;
+
+  bool ok() const { return stmt_ != nullptr; }
+  void bind(int i, const std::string& text) { sqlite3_bind_text(stmt_, i, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT); }
+  void bind(int i, int64_t number) { sqlite3_bind_int64(stmt_, i, number); }
+  int step() { return sqlite3_step(stmt_); }
+  int columnType(int i) { return sqlite3_column_type(stmt_, i); }
+  int64_t columnInt(int i) { return sqlite3_column_int64(stmt_, i); }
+  std::string columnText(int i) {
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+    return text ? std::string(text, static_cast<size_t>(sqlite3_column_bytes(stmt_, i))) : std::string();
+  }
+
+ private:
+  sqlite3_stmt* stmt_ = nullptr;
+};
+
+}  // namespace
+
+SqliteKeyValueStore::SqliteKeyValueStore(const std::string& path) : path_(path) {
+  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+                      nullptr) != SQLITE_OK) {
+    Log::error("Cannot open the key-value store " + path + ": " + (db_ ? sqlite3_errmsg(db_) : "out of memory"));
+    sqlite3_close(db_);
+    db_ = nullptr;
+    return;
+  }
+  sqlite3_busy_timeout(db_, 2000);
+  if (!exec("PRAGMA journal_mode=WAL") || !exec("PRAGMA synchronous=FULL") ||
+      !exec("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID")) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+  }
+}
+
+SqliteKeyValueStore::~SqliteKeyValueStore() {
+  if (db_) {
+    sqlite3_close(db_);
+  }
+}
+
+bool SqliteKeyValueStore::exec(const char* sql) {
+  char* message = nullptr;
+  if (sqlite3_exec(db_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+    Log::error("Key-value store " + path_ + ": " + (message ? message : "error"));
+    sqlite3_free(message);
+    return false;
+  }
+  return true;
+}
+
+std::string SqliteKeyValueStore::getString(const std::string& key, const std::string& defaultValue) {
+  std::lock_guard lock(mutex_);
+  if (!db_) {
+    return fallback_.getString(key, defaultValue);
+  }
+  Statement s(db_, "SELECT value FROM prefs WHERE key = ?");
+  s.bind(1, key);
+  if (s.ok() && s.step() == SQLITE_ROW && s.columnType(0) == SQLITE_TEXT) {
+    return s.columnText(0);
+  }
+  return defaultValue;
+}
+
+void SqliteKeyValueStore::setString(const std::string& key, const std::string& value) {
+  std::lock_guard lock(mutex_);
+  if (!db_) {
+    fallback_.setString(key, value);
+    return;
+  }
+  Statement s(db_, "INSERT INTO prefs (key, value) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+  s.bind(1, key);
+  s.bind(2, value);
+  if (!s.ok() || s.step() != SQLITE_DONE) {
+    Log::error("Key-value store " + path_ + ": cannot write " + key + ": " + sqlite3_errmsg(db_));
+  }
+}
+
+int64_t SqliteKeyValueStore::getInt(const std::string& key, int64_t defaultValue) {
+  std::lock_guard lock(mutex_);
+  if (!db_) {
+    return fallback_.getInt(key, defaultValue);
+  }
+  Statement s(db_, "SELECT value FROM prefs WHERE key = ?");
+  s.bind(1, key);
+  if (s.ok() && s.step() == SQLITE_ROW && s.columnType(0) == SQLITE_INTEGER) {
+    return s.columnInt(0);
+  }
+  return defaultValue;
+}
+
+void SqliteKeyValueStore::setInt(const std::string& key, int64_t value) {
+  std::lock_guard lock(mutex_);
+  if (!db_) {
+    fallback_.setInt(key, value);
+    return;
+  }
+  Statement s(db_, "INSERT INTO prefs (key, value) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
+  s.bind(1, key);
+  s.bind(2, value);
+  if (!s.ok() || s.step() != SQLITE_DONE) {
+    Log::error("Key-value store " + path_ + ": cannot write " + key + ": " + sqlite3_errmsg(db_));
+  }
+}
+
+bool SqliteKeyValueStore::hasKey(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  if (!db_) {
+    return fallback_.hasKey(key);
+  }
+  Statement s(db_, "SELECT 1 FROM prefs WHERE key = ?");
+  s.bind(1, key);
+  return s.ok() && s.step() == SQLITE_ROW;
+}
+
+void SqliteKeyValueStore::deleteKey(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  if (!db_) {
+    fallback_.deleteKey(key);
+    return;
+  }
+  Statement s(db_, "DELETE FROM prefs WHERE key = ?");
+  s.bind(1, key);
+  s.step();
+}
+
+}  // namespace peelora
