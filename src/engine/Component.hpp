@@ -84,6 +84,8 @@ class Component : public std::enable_shared_from_this<Component> {
   virtual void onPointerUp(Vec2 /*position*/) {}
   // Pointer went down and up again over this component.
   virtual void onPointerClick(Vec2 /*position*/) {}
+  // The keyboard focus moved elsewhere (a press outside an input field).
+  virtual void onFocusLost() {}
 
  private:
   friend class GameObject;

@@ -49,6 +49,7 @@ void drag(Component* pressed, Vec2 p) {
 void EventSystem::process(const std::vector<const Scene*>& scenes) {
   const Vec2 p = Input::pointerPosition();
   if (Input::pointerDown()) {
+    Ref<Component> previousFocus = gFocused;
     gFocused.reset();
     Component* handler = modal();
     if (!handler) {
@@ -60,6 +61,9 @@ void EventSystem::process(const std::vector<const Scene*>& scenes) {
     gClickCancelled = false;
     if (handler) {
       guarded("Pointer down", [&] { handler->onPointerDown(p); });
+    }
+    if (Component* lost = previousFocus.get(); lost && gFocused.get() != lost) {
+      guarded("Focus lost", [&] { lost->onFocusLost(); });
     }
   }
   if (Input::pointerHeld() && !Input::pointerDown()) {

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/AudioClip.hpp"
+#include "engine/Image.hpp"
+#include "engine/Sprite.hpp"
+#include "engine/Template.hpp"
+
+namespace peelora {
+
+// Reads packaged files for Resources; the platform installs one ("Icons/gold_medal" is then, say,
+// assets/Icons/gold_medal.png). Returns nullptr for what it does not have.
+class ResourceLoader {
+ public:
+  virtual ~ResourceLoader() = default;
+  virtual std::shared_ptr<Image> loadImage(const std::string& path) = 0;
+  virtual std::shared_ptr<AudioClip> loadAudioClip(const std::string& path) = 0;
+};
+
+// Resources by path: images, sprites (a whole image), sound clips and object templates (built in
+// code and registered by path). Registered entries win over the loader; loaded ones are cached.
+// A path that nothing provides gives nullptr and an error line. Main thread only.
+class Resources {
+ public:
+  static void setLoader(std::shared_ptr<ResourceLoader> loader);
+
+  static std::shared_ptr<Image> loadImage(const std::string& path);
+  static std::shared_ptr<Sprite> loadSprite(const std::string& path);
+  static std::shared_ptr<AudioClip> loadAudioClip(const std::string& path);
+  static const Template* loadTemplate(const std::string& path);
+
+  static void registerImage(const std::string& path, std::shared_ptr<Image> image);
+  static void registerAudioClip(const std::string& path, std::shared_ptr<AudioClip> clip);
+  static void registerTemplate(const std::string& path, Template recipe);
+
+  // Forgets the loader, the registrations and the cache.
+  static void reset();
+};
+
+}  // namespace peelora
