@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/Log.hpp"
+#include "platform/sdl/SdlAudioClip.hpp"
 
 namespace peelora {
 
@@ -15,33 +16,25 @@ namespace {
 constexpr int SOURCE_CHANNEL = 0;
 constexpr int CHANNELS = 16;
 
-}  // namespace
-
-SoundClip::SoundClip(std::string resourcePath, Mix_Chunk* chunk)
-    : resourcePath_(std::move(resourcePath)), chunk_(chunk) {}
-
-SoundClip::~SoundClip() {
-  if (chunk_ != nullptr) Mix_FreeChunk(chunk_);
-}
-
-float SoundClip::length() const {
+float lengthOf(const Mix_Chunk* chunk) {
   int frequency = 0;
   Uint16 format = 0;
   int channels = 0;
-  if (chunk_ == nullptr || Mix_QuerySpec(&frequency, &format, &channels) == 0 || frequency <= 0) return 0;
-  const int bytesPerSample = SDL_AUDIO_BITSIZE(format) / 8;
-  return static_cast<float>(chunk_->alen) / static_cast<float>(frequency * channels * bytesPerSample);
+  if (chunk == nullptr || Mix_QuerySpec(&frequency, &format, &channels) == 0 || frequency <= 0) return 0;
+  const int bytesPerFrame = SDL_AUDIO_BITSIZE(format) / 8 * channels;
+  return bytesPerFrame > 0 ? static_cast<float>(chunk->alen) / static_cast<float>(frequency * bytesPerFrame) : 0;
 }
+
+}  // namespace
 
 SdlAudio::SdlAudio(AssetDirectory assets) : assets_(std::move(assets)) {}
 
 SdlAudio::~SdlAudio() {
-  if (open_) {
-    Mix_HaltChannel(-1);
-    playing_.clear();
-    Mix_CloseAudio();
-    Mix_Quit();
-  }
+  if (!open_) return;
+  Mix_HaltChannel(-1);
+  playing_.clear();
+  Mix_CloseAudio();
+  Mix_Quit();
 }
 
 bool SdlAudio::open() {
@@ -61,15 +54,9 @@ bool SdlAudio::open() {
   return true;
 }
 
-std::shared_ptr<SoundClip> SdlAudio::loadClip(const std::string& resourcePath) {
-  if (auto it = clips_.find(resourcePath); it != clips_.end()) {
-    if (auto clip = it->second.lock()) return clip;
-  }
+std::shared_ptr<AudioClip> SdlAudio::loadClip(const std::string& resourcePath) {
   const auto file = assets_.find(resourcePath, {".ogg", ".wav"});
-  if (!file) {
-    Log::error("Sound not found: " + resourcePath);
-    return nullptr;
-  }
+  if (!file) return nullptr;  // Resources reports the missing path
   Mix_Chunk* chunk = nullptr;
   if (open_) {
     chunk = Mix_LoadWAV(file->string().c_str());
@@ -78,32 +65,25 @@ std::shared_ptr<SoundClip> SdlAudio::loadClip(const std::string& resourcePath) {
       return nullptr;
     }
   }
-  // Without a device the clip exists but holds no samples, so callers behave the same.
-  auto clip = std::make_shared<SoundClip>(resourcePath, chunk);
-  clips_[resourcePath] = clip;
-  return clip;
+  return std::make_shared<SdlAudioClip>(resourcePath, chunk, lengthOf(chunk));
 }
 
-void SdlAudio::playOnSource(const std::shared_ptr<SoundClip>& clip) {
-  if (!open_ || !clip || clip->chunk() == nullptr) return;
-  Mix_HaltChannel(SOURCE_CHANNEL);
-  Mix_Volume(SOURCE_CHANNEL, MIX_MAX_VOLUME);
-  if (Mix_PlayChannel(SOURCE_CHANNEL, clip->chunk(), 0) >= 0) {
-    playing_[SOURCE_CHANNEL] = clip;
-    if (paused_) Mix_Pause(SOURCE_CHANNEL);
-  }
+void SdlAudio::start(const std::shared_ptr<AudioClip>& clip, int channel, float volume) {
+  const auto* sdlClip = dynamic_cast<const SdlAudioClip*>(clip.get());
+  if (!open_ || sdlClip == nullptr || sdlClip->chunk() == nullptr) return;
+  if (channel == SOURCE_CHANNEL) Mix_HaltChannel(SOURCE_CHANNEL);
+  const int playing = Mix_PlayChannel(channel, sdlClip->chunk(), 0);
+  if (playing < 0) return;  // every channel busy: the effect is skipped
+  Mix_Volume(playing, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
+  playing_[playing] = clip;
+  if (paused_) Mix_Pause(playing);
 }
+
+void SdlAudio::play(const std::shared_ptr<AudioClip>& clip, float volume) { start(clip, SOURCE_CHANNEL, volume); }
+
+void SdlAudio::playOneShot(const std::shared_ptr<AudioClip>& clip, float volume) { start(clip, -1, volume); }
 
 bool SdlAudio::sourceIsPlaying() const { return open_ && Mix_Playing(SOURCE_CHANNEL) != 0; }
-
-void SdlAudio::playOneShot(const std::shared_ptr<SoundClip>& clip, float volume) {
-  if (!open_ || !clip || clip->chunk() == nullptr) return;
-  const int channel = Mix_PlayChannel(-1, clip->chunk(), 0);
-  if (channel < 0) return;  // every channel busy: the effect is skipped
-  Mix_Volume(channel, static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME));
-  playing_[channel] = clip;
-  if (paused_) Mix_Pause(channel);
-}
 
 void SdlAudio::setPaused(bool paused) {
   paused_ = paused;

@@ -6,8 +6,11 @@
 
 #include <algorithm>
 
+#include "engine/AudioPlayer.hpp"
 #include "engine/Log.hpp"
+#include "engine/Resources.hpp"
 #include "platform/net/ImageDecoder.hpp"
+#include "platform/sdl/SdlResourceLoader.hpp"
 
 namespace peelora {
 
@@ -29,6 +32,9 @@ SdlPlatform::SdlPlatform(const Options& options, AssetDirectory assets)
     : options_(options), assets_(std::move(assets)) {}
 
 SdlPlatform::~SdlPlatform() {
+  // Cached clips and images go before the mixer and SDL close.
+  Resources::reset();
+  Audio::setPlayer(nullptr);
   audio_.reset();
   renderer_.reset();
   fonts_.reset();
@@ -108,8 +114,10 @@ bool SdlPlatform::open(std::string& error) {
 
   fonts_ = std::make_unique<FontLibrary>(assets_);
   renderer_ = std::make_unique<SdlRenderer>(sdlRenderer_, *fonts_);
-  audio_ = std::make_unique<SdlAudio>(assets_);
+  audio_ = std::make_shared<SdlAudio>(assets_);
   audio_->open();
+  Audio::setPlayer(audio_);
+  Resources::setLoader(std::make_shared<SdlResourceLoader>(assets_, audio_));
   Log::info(std::string("SDL renderer: ") + info.name + (vsync_ ? " with vsync" : "") +
             "; font: " + fonts_->defaultFontPath().string());
   return true;

@@ -18,6 +18,7 @@ namespace peelora {
 // The SDL side of the game: a portrait window (resizable, high-DPI) with its renderer, input,
 // audio and fonts. Headless, SDL's dummy video driver with the software renderer and the dummy
 // audio driver still draw everything, so frames can be read back without a display.
+// While it lives it is the engine's audio player (Audio) and resource loader (Resources).
 class SdlPlatform {
  public:
   struct Options {
@@ -73,7 +74,7 @@ class SdlPlatform {
   bool textInput_ = false;
   std::unique_ptr<FontLibrary> fonts_;
   std::unique_ptr<SdlRenderer> renderer_;
-  std::unique_ptr<SdlAudio> audio_;
+  std::shared_ptr<SdlAudio> audio_;
   SdlInput input_;
 };
 
