@@ -7,6 +7,9 @@
 #include <vector>
 
 #include <pqxx/pqxx>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "server/store/StoreError.hpp"
 #include "server/store/postgres/PostgresAddress.hpp"
@@ -206,9 +209,15 @@ TEST_F(PostgresStoreTest, RecoversAfterTheDatabaseDropsItsConnections) {
     ASSERT_GE(killed.size(), 1u);
   }
   // The first call may meet a dropped connection and fail cleanly; the next one connects again.
-  try {
-    store.userByDeviceId("device-1");
-  } catch (const StoreError&) {
+  {
+#if defined(__SANITIZE_ADDRESS__)
+    // libpqxx 6.4 leaks the result of a statement that meets a dropped connection (about 2 KiB).
+    __lsan::ScopedDisabler libraryLeak;
+#endif
+    try {
+      store.userByDeviceId("device-1");
+    } catch (const StoreError&) {
+    }
   }
   auto found = store.userByDeviceId("device-1");
   ASSERT_TRUE(found);
