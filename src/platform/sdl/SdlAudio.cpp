@@ -59,7 +59,12 @@ std::shared_ptr<AudioClip> SdlAudio::loadClip(const std::string& resourcePath) {
   if (!file) return nullptr;  // Resources reports the missing path
   Mix_Chunk* chunk = nullptr;
   if (open_) {
-    chunk = Mix_LoadWAV(file->string().c_str());
+    // The file is closed here rather than by the mixer, which leaks it when the data is not a sound.
+    SDL_RWops* rw = SDL_RWFromFile(file->string().c_str(), "rb");
+    if (rw != nullptr) {
+      chunk = Mix_LoadWAV_RW(rw, 0);
+      SDL_RWclose(rw);
+    }
     if (chunk == nullptr) {
       Log::error("Cannot load sound " + file->string() + ": " + Mix_GetError());
       return nullptr;
