@@ -1,6 +1,63 @@
+#include <pthread.h>
+#include <signal.h>
+
+#include <cstdio>
+#include <exception>
 #include <iostream>
 
-int main() {
-  std::cerr << "peelora-server: not ready yet\n";
-  return 1;
+#include "server/CommandLine.hpp"
+#include "server/Server.hpp"
+#include "server/ServerLog.hpp"
+#include "server/commands/Commands.hpp"
+
+using namespace peelora::server;
+
+namespace {
+
+int serve(const CommandLine& line) {
+  AdminSecret secret = line.adminSecretFile.empty() ? AdminSecret::fromEnvironment()
+                                                    : AdminSecret::fromFile(line.adminSecretFile);
+  if (!secret.configured()) ServerLog::info("no administration secret set: getAllPictures and addPicture are refused");
+
+  // The signals are taken by sigwait below; every thread started from here on inherits the mask.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  Server server(line.settings, std::move(secret));
+  server.start();
+  std::printf("listening on %s\n", server.listenUrl().c_str());
+  std::fflush(stdout);
+
+  int signal = 0;
+  sigwait(&stopSignals, &signal);
+  ServerLog::info(signal == SIGINT ? "SIGINT: stopping" : "SIGTERM: stopping");
+  server.stop();
+  ServerLog::info("stopped");
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CommandLine line;
+  try {
+    line = CommandLine::parse(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::exception& error) {
+    std::cerr << "peelora-server: " << error.what() << "\n" << CommandLine::usage();
+    return 2;
+  }
+  if (line.command == CommandLine::Command::HELP) {
+    std::cout << CommandLine::usage();
+    return 0;
+  }
+  if (line.command != CommandLine::Command::SERVE) return Commands::run(line, std::cout, std::cerr);
+  try {
+    return serve(line);
+  } catch (const std::exception& error) {
+    std::cerr << "peelora-server: " << error.what() << "\n";
+    return 1;
+  }
 }

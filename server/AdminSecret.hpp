@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace peelora::server {
+
+// The administration secret that "getAllPictures" and "addPicture" must carry. It comes from a
+// file or an environment variable, never from the program; it is compared in constant time and
+// never written anywhere.
+class AdminSecret {
+ public:
+  static constexpr const char* ENVIRONMENT_VARIABLE = "PEELORA_ADMIN_SECRET";
+
+  // No secret: every administration call is refused.
+  AdminSecret() = default;
+  explicit AdminSecret(std::string value);
+  // The file's first line, without surrounding blanks; throws std::runtime_error when the file
+  // cannot be read or holds no secret.
+  static AdminSecret fromFile(const std::string& path);
+  // The environment variable's value, or no secret when it is unset or empty.
+  static AdminSecret fromEnvironment();
+
+  bool configured() const { return !value_.empty(); }
+  // Takes the same time for every candidate of a given length, whatever it shares with the secret.
+  bool matches(std::string_view candidate) const;
+
+ private:
+  std::string value_;
+};
+
+}  // namespace peelora::server

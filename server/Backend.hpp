@@ -1,0 +1,38 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "server/AdminSecret.hpp"
+#include "server/Clock.hpp"
+#include "server/domain/DeviceAccounts.hpp"
+#include "server/domain/FinishedWeeks.hpp"
+#include "server/domain/TopListCache.hpp"
+#include "server/functions/BackendContext.hpp"
+#include "server/functions/FunctionRegistry.hpp"
+#include "server/store/Store.hpp"
+
+namespace peelora::server {
+
+// The eleven callable functions of the game over one store, with the caches they share.
+class Backend {
+ public:
+  Backend(Store& store, const Clock& clock, std::string publicBaseUrl, AdminSecret adminSecret,
+          std::chrono::milliseconds topListTimeToLive);
+  Backend(const Backend&) = delete;
+  Backend& operator=(const Backend&) = delete;
+
+  const FunctionRegistry& functions() const { return registry_; }
+
+ private:
+  AdminSecret adminSecret_;
+  DeviceAccounts accounts_;
+  FinishedWeeks finishedWeeks_;
+  TopListCache runningWeekTop_;
+  TopListCache previousWeekTop_;
+  BackendContext context_;
+  FunctionRegistry registry_;
+};
+
+}  // namespace peelora::server

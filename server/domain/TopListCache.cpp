@@ -1,0 +1,48 @@
+#include "server/domain/TopListCache.hpp"
+
+namespace peelora::server {
+
+std::shared_ptr<const std::string> TopListCache::fresh(int64_t week) {
+  std::lock_guard lock(mutex_);
+  if (entry_ && entry_->week == week && entry_->generation == generation_ &&
+      std::chrono::steady_clock::now() - entry_->builtAt < timeToLive_) {
+    return entry_->json;
+  }
+  return nullptr;
+}
+
+std::shared_ptr<const std::string> TopListCache::get(int64_t week, const std::function<Built()>& build) {
+  if (auto json = fresh(week)) return json;
+  std::lock_guard building(buildMutex_);
+  if (auto json = fresh(week)) return json;
+  uint64_t generation = 0;
+  {
+    std::lock_guard lock(mutex_);
+    // Taken before reading the store: a write noted while the list is built makes it stale.
+    generation = generation_;
+  }
+  auto entry = std::make_shared<Entry>();
+  entry->builtAt = std::chrono::steady_clock::now();
+  Built built = build();
+  entry->week = week;
+  entry->generation = generation;
+  entry->json = std::make_shared<const std::string>(std::move(built.json));
+  entry->users = std::move(built.users);
+  entry->full = built.full;
+  entry->lastPlacePoints = built.lastPlacePoints;
+  std::lock_guard lock(mutex_);
+  entry_ = entry;
+  return entry->json;
+}
+
+void TopListCache::noteWrite(int64_t runningWeek, int64_t userId, int64_t weeklyPoints) {
+  std::lock_guard lock(mutex_);
+  if (!entry_) return;
+  bool affected = entry_->users.count(userId) > 0;
+  if (kind_ == Kind::RUNNING_WEEK) {
+    affected = affected || entry_->week != runningWeek || !entry_->full || weeklyPoints >= entry_->lastPlacePoints;
+  }
+  if (affected) ++generation_;
+}
+
+}  // namespace peelora::server

@@ -1,0 +1,14 @@
+#include "server/functions/FunctionRegistry.hpp"
+
+namespace peelora::server {
+
+void FunctionRegistry::add(const std::string& name, Handler handler, bool writes) {
+  entries_[name] = Entry{std::move(handler), writes};
+}
+
+const FunctionRegistry::Entry* FunctionRegistry::find(const std::string& name) const {
+  auto found = entries_.find(name);
+  return found == entries_.end() ? nullptr : &found->second;
+}
+
+}  // namespace peelora::server

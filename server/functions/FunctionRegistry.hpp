@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "server/functions/Arguments.hpp"
+
+namespace peelora::server {
+
+// The callable functions by name. A handler returns the JSON text of its result ("null" for no
+// data) or throws FunctionError; texts let a cached reply part be used without serialising it again.
+class FunctionRegistry {
+ public:
+  using Handler = std::function<std::string(const Arguments&)>;
+  struct Entry {
+    Handler handler;
+    // True for functions that write: they run on the worker pool, where waiting for the disk does
+    // not hold up an HTTP thread.
+    bool writes = false;
+  };
+
+  void add(const std::string& name, Handler handler, bool writes);
+  const Entry* find(const std::string& name) const;
+
+ private:
+  std::map<std::string, Entry> entries_;
+};
+
+}  // namespace peelora::server

@@ -1,0 +1,70 @@
+#include "server/functions/PointsFunctions.hpp"
+
+#include "server/domain/Calendar.hpp"
+#include "server/domain/ConfigKeys.hpp"
+#include "server/functions/FunctionError.hpp"
+
+namespace peelora::server {
+
+namespace {
+const char* const FREE_PLAY = "FREE-PLAY";
+const char* const DAILY_CHALLENGE = "DAILY-CHALLENGE";
+}  // namespace
+
+void PointsFunctions::registerIn(FunctionRegistry& registry, BackendContext& context) {
+  registry.add("addPointsToUser", [&context](const Arguments& a) { return addPointsToUser(context, a); }, true);
+  registry.add("getDbMetadata", [&context](const Arguments&) { return getDbMetadata(context); }, false);
+}
+
+int64_t PointsFunctions::maximumPoints(const std::map<std::string, std::string>& config, bool freePlay) {
+  if (freePlay) {
+    return ConfigKeys::integer(config, "freePlay_nrOfPicsPerGame") *
+           (ConfigKeys::integer(config, "freePlay_points_goodAnswer") +
+            ConfigKeys::integer(config, "freePlay_points_scratching"));
+  }
+  return BackendRules::DAILY_CHALLENGE_PICTURES * (ConfigKeys::integer(config, "challenge_points_goodAnswer") +
+                                                   ConfigKeys::integer(config, "challenge_points_scratching"));
+}
+
+std::string PointsFunctions::addPointsToUser(BackendContext& context, const Arguments& arguments) {
+  std::string deviceId = arguments.deviceId("userId");
+  int64_t points = arguments.integer32("pointsToAdd");
+  std::string source = arguments.string("pointsSource");
+  bool freePlay = source == FREE_PLAY;
+  if (!freePlay && source != DAILY_CHALLENGE) {
+    throw FunctionError::invalidArgument("argument \"pointsSource\" must be \"FREE-PLAY\" or \"DAILY-CHALLENGE\"");
+  }
+  int64_t maximum = maximumPoints(context.store.configValues(), freePlay);
+  if (points < 0 || points > maximum) {
+    throw FunctionError::invalidArgument("argument \"pointsToAdd\" must be between 0 and " + std::to_string(maximum));
+  }
+  int64_t userId = context.requireUser(deviceId);
+  int64_t nowMillis = context.clock.nowMillis();
+  int64_t now = Clock::floorDiv(nowMillis, 1000);
+  int64_t day = Calendar::day(now);
+  int64_t week = Calendar::week(now);
+  PointsOutcome outcome =
+      freePlay ? context.store.addFreePlayGame(userId, day, week, points,
+                                               BackendRules::FREE_PLAY_GAMES_COUNTED_PER_DAY, nowMillis)
+               : context.store.addChallengePoints(userId, day, week, points, nowMillis);
+  if (outcome.added) {
+    context.runningWeekTop.noteWrite(week, userId, outcome.weeklyPoints);
+    context.previousWeekTop.noteWrite(week, userId, outcome.weeklyPoints);
+  }
+  return std::string(R"({"status":")") + (outcome.added ? "OK_ADDED" : "NOT-ALLOWED") +
+         R"(","freePlayDailyCount":)" + std::to_string(outcome.freePlayCount) + "}";
+}
+
+std::string PointsFunctions::getDbMetadata(BackendContext& context) {
+  int64_t now = context.clock.nowSeconds();
+  int64_t week = Calendar::week(now);
+  nlohmann::ordered_json reply;
+  reply["challengeVersion"] = Calendar::day(now);
+  reply["dbTimestamp"] = Clock::floorDiv(context.store.catalogueChangedAtMillis(), 1000);
+  reply["currentTimestamp"] = now;
+  reply["lastWeeklyChallangeStart"] = Calendar::weekStart(week);
+  reply["currentWeeklyChallange"] = week;
+  return reply.dump();
+}
+
+}  // namespace peelora::server

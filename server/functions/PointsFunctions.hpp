@@ -1,0 +1,21 @@
+#pragma once
+
+#include "server/functions/BackendContext.hpp"
+#include "server/functions/FunctionRegistry.hpp"
+
+namespace peelora::server {
+
+// "addPointsToUser" and "getDbMetadata".
+class PointsFunctions {
+ public:
+  static void registerIn(FunctionRegistry& registry, BackendContext& context);
+
+  // The most a game of the source can give with the configuration in force ("FREE-PLAY" or "DAILY-CHALLENGE").
+  static int64_t maximumPoints(const std::map<std::string, std::string>& config, bool freePlay);
+
+ private:
+  static std::string addPointsToUser(BackendContext& context, const Arguments& arguments);
+  static std::string getDbMetadata(BackendContext& context);
+};
+
+}  // namespace peelora::server

@@ -1,0 +1,107 @@
+#include "server/http/HttpServer.hpp"
+
+#include <utility>  // before Asio, see HttpSession.hpp
+
+#include <algorithm>
+#include <atomic>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
+#include <chrono>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "server/http/HttpSession.hpp"
+#include "server/http/HttpSessionTracker.hpp"
+
+namespace peelora::server {
+
+namespace asio = boost::asio;
+using tcp = asio::ip::tcp;
+
+class HttpServer::Impl {
+ public:
+  Impl(HttpServerSettings settings, HttpHandler handler)
+      : settings_(std::move(settings)), handler_(std::move(handler)), acceptor_(io_) {}
+
+  void bind() {
+    boost::system::error_code error;
+    auto address = asio::ip::make_address(settings_.host, error);
+    if (error) throw std::runtime_error("not an IP address: " + settings_.host);
+    tcp::endpoint endpoint(address, settings_.port);
+    acceptor_.open(endpoint.protocol(), error);
+    if (!error) acceptor_.set_option(asio::socket_base::reuse_address(true), error);
+    if (!error) acceptor_.bind(endpoint, error);
+    if (!error) acceptor_.listen(asio::socket_base::max_listen_connections, error);
+    if (error) {
+      throw std::runtime_error("cannot listen on " + settings_.host + ":" + std::to_string(settings_.port) + ": " +
+                               error.message());
+    }
+    bound_ = acceptor_.local_endpoint();
+  }
+
+  void run() {
+    accept();
+    int threads = settings_.threads > 0 ? settings_.threads
+                                        : std::max(4, static_cast<int>(std::thread::hardware_concurrency()));
+    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { io_.run(); });
+  }
+
+  void stop() {
+    std::lock_guard lock(stopMutex_);
+    if (threads_.empty()) return;
+    asio::post(io_, [this] {
+      boost::system::error_code ignored;
+      acceptor_.close(ignored);
+    });
+    for (auto& session : tracker_.live()) session->stopWhenIdle();
+    if (!tracker_.waitUntilEmpty(std::chrono::steady_clock::now() + settings_.stopGrace)) {
+      for (auto& session : tracker_.live()) session->stopWhenIdle();
+    }
+    io_.stop();
+    for (auto& thread : threads_) thread.join();
+    threads_.clear();
+  }
+
+  std::string host() const { return bound_.address().to_string(); }
+  unsigned short port() const { return bound_.port(); }
+
+ private:
+  void accept() {
+    acceptor_.async_accept(asio::make_strand(io_), [this](boost::system::error_code error, tcp::socket socket) {
+      if (error == asio::error::operation_aborted || !acceptor_.is_open()) return;
+      if (!error) {
+        boost::system::error_code ignored;
+        socket.set_option(tcp::no_delay(true), ignored);
+        std::make_shared<HttpSession>(std::move(socket), settings_, handler_, tracker_)->run();
+      }
+      accept();
+    });
+  }
+
+  HttpServerSettings settings_;
+  HttpHandler handler_;
+  // Before io_: sessions still owned by the io_context's handlers unregister themselves when it is destroyed.
+  HttpSessionTracker tracker_;
+  asio::io_context io_;
+  tcp::acceptor acceptor_;
+  tcp::endpoint bound_;
+  std::vector<std::thread> threads_;
+  std::mutex stopMutex_;
+};
+
+HttpServer::HttpServer(HttpServerSettings settings, HttpHandler handler)
+    : impl_(std::make_unique<Impl>(std::move(settings), std::move(handler))) {}
+
+HttpServer::~HttpServer() { stop(); }
+
+void HttpServer::bind() { impl_->bind(); }
+void HttpServer::run() { impl_->run(); }
+std::string HttpServer::host() const { return impl_->host(); }
+unsigned short HttpServer::port() const { return impl_->port(); }
+void HttpServer::stop() { impl_->stop(); }
+
+}  // namespace peelora::server

@@ -1,0 +1,177 @@
+#include "server/http/HttpSession.hpp"
+
+#include <boost/asio/dispatch.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/post.hpp>
+#include <nlohmann/json.hpp>
+
+namespace peelora::server {
+
+namespace beast = boost::beast;
+namespace http = beast::http;
+namespace asio = boost::asio;
+
+namespace {
+
+std::string errorBody(const std::string& status, const std::string& message) {
+  nlohmann::ordered_json error;
+  error["status"] = status;
+  error["message"] = message;
+  return nlohmann::ordered_json{{"error", error}}.dump();
+}
+
+}  // namespace
+
+HttpSession::HttpSession(asio::ip::tcp::socket socket, const HttpServerSettings& settings, const HttpHandler& handler,
+                         HttpSessionTracker& tracker)
+    : stream_(std::move(socket)), settings_(settings), handler_(handler), tracker_(tracker) {}
+
+HttpSession::~HttpSession() { tracker_.remove(this); }
+
+void HttpSession::run() {
+  tracker_.add(this, weak_from_this());
+  asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->readHeader(); });
+}
+
+void HttpSession::stopWhenIdle() {
+  asio::post(stream_.get_executor(), [self = shared_from_this()] {
+    self->stopping_ = true;
+    if (self->state_ == State::READING_HEADER) self->close();
+  });
+}
+
+void HttpSession::readHeader() {
+  if (stopping_) return close();
+  state_ = State::READING_HEADER;
+  parser_.emplace();
+  parser_->body_limit(settings_.bodyLimit);
+  stream_.expires_after(settings_.idleTimeout);
+  http::async_read_header(stream_, buffer_, *parser_,
+                          [self = shared_from_this()](beast::error_code error, std::size_t) { self->onHeader(error); });
+}
+
+void HttpSession::onHeader(beast::error_code error) {
+  if (error == http::error::end_of_stream || error == beast::error::timeout || error == asio::error::operation_aborted ||
+      error == asio::error::connection_reset || state_ == State::CLOSED) {
+    return close();
+  }
+  if (error == http::error::header_limit) return refuse(431, "request header too large");
+  if (error == http::error::body_limit) {
+    return refuse(413, "request body larger than " + std::to_string(settings_.bodyLimit) + " bytes");
+  }
+  if (error) return refuse(400, "malformed HTTP request");
+  auto length = parser_->content_length();
+  if (length && *length > settings_.bodyLimit) {
+    return refuse(413, "request body larger than " + std::to_string(settings_.bodyLimit) + " bytes");
+  }
+  state_ = State::READING_BODY;
+  stream_.expires_after(settings_.readTimeout);
+  http::async_read(stream_, buffer_, *parser_,
+                   [self = shared_from_this()](beast::error_code error, std::size_t) { self->onBody(error); });
+}
+
+void HttpSession::onBody(beast::error_code error) {
+  if (error == http::error::body_limit) {
+    return refuse(413, "request body larger than " + std::to_string(settings_.bodyLimit) + " bytes");
+  }
+  if (error == beast::error::timeout || error == asio::error::operation_aborted || state_ == State::CLOSED) {
+    return close();
+  }
+  if (error) return refuse(400, "malformed HTTP request");
+  handle();
+}
+
+void HttpSession::handle() {
+  state_ = State::HANDLING;
+  stream_.expires_never();
+  http::request<http::string_body> message = parser_->release();
+  bool keepAlive = message.keep_alive();
+  HttpRequest request;
+  request.method = std::string(message.method_string());
+  request.target = std::string(message.target());
+  request.body = std::move(message.body());
+  if (auto found = message.find(http::field::if_none_match); found != message.end()) {
+    request.ifNoneMatch = std::string(found->value());
+  }
+  // The guard keeps the threads running until the answer, which may come from a worker thread, is written.
+  auto respond = [self = shared_from_this(), keepAlive,
+                  guard = asio::make_work_guard(stream_.get_executor())](HttpResponse&& response) mutable {
+    asio::post(self->stream_.get_executor(), [self, keepAlive, response = std::move(response)]() mutable {
+      self->send(std::move(response), keepAlive);
+    });
+    guard.reset();
+  };
+  try {
+    handler_(std::move(request), std::move(respond));
+  } catch (const std::exception&) {
+    // The handler answers its own failures; this only keeps a fault from ending the process.
+    HttpResponse response;
+    response.status = 500;
+    response.body = errorBody("INTERNAL", "internal error");
+    send(std::move(response), false);
+  }
+}
+
+void HttpSession::refuse(int status, const std::string& message) {
+  HttpResponse response;
+  response.status = status;
+  response.body = errorBody("INVALID_ARGUMENT", message);
+  send(std::move(response), false);
+}
+
+void HttpSession::send(HttpResponse&& response, bool keepAlive) {
+  if (state_ == State::CLOSED) return;
+  state_ = State::WRITING;
+  keepAlive = keepAlive && !stopping_;
+  response_ = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(response.status), 11);
+  auto& message = *response_;
+  message.set(http::field::server, "peelora-server");
+  message.set(http::field::content_type, response.contentType);
+  for (auto& [name, value] : response.headers) message.set(name, value);
+  message.keep_alive(keepAlive);
+  if (response.omitBody) {
+    if (response.status != 304) message.content_length(response.body.size());
+  } else {
+    message.body() = std::move(response.body);
+    message.prepare_payload();
+  }
+  stream_.expires_after(settings_.readTimeout);
+  auto write = [self = shared_from_this(), keepAlive](beast::error_code error, std::size_t) {
+    if (error) return self->close();
+    if (!keepAlive) return self->lingerClose();
+    self->response_.reset();
+    self->readHeader();
+  };
+  if (response.omitBody) {
+    auto serializer = std::make_shared<http::response_serializer<http::string_body>>(message);
+    http::async_write_header(stream_, *serializer, [serializer, write](beast::error_code error, std::size_t n) {
+      write(error, n);
+    });
+  } else {
+    http::async_write(stream_, message, write);
+  }
+}
+
+void HttpSession::lingerClose() {
+  beast::error_code ignored;
+  stream_.socket().shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+  stream_.expires_after(std::chrono::seconds(2));
+  drainSome();
+}
+
+void HttpSession::drainSome() {
+  stream_.async_read_some(asio::buffer(drain_), [self = shared_from_this()](beast::error_code error, std::size_t) {
+    if (error) return self->close();
+    self->drainSome();
+  });
+}
+
+void HttpSession::close() {
+  if (state_ == State::CLOSED) return;
+  state_ = State::CLOSED;
+  beast::error_code ignored;
+  stream_.socket().shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+  stream_.socket().close(ignored);
+}
+
+}  // namespace peelora::server
