@@ -7,7 +7,6 @@
 #include <cmath>
 
 #include "engine/Sprite.hpp"
-#include "engine/Time.hpp"
 #include "platform/sdl/TextLayout.hpp"
 
 namespace peelora {
@@ -28,9 +27,6 @@ void setTint(SDL_Texture* texture, Color tint) {
   SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
   SDL_SetTextureAlphaMod(texture, tint.a);
 }
-
-// Input fields blink their caret: half a second on, half off, on the game clock.
-bool caretVisible() { return std::fmod(Time::time(), 1.0) < 0.5; }
 
 }  // namespace
 
@@ -195,7 +191,7 @@ void SdlRenderer::drawText(const std::vector<TextRun>& runs, const Rect& box, co
                                       static_cast<float>(entry.height)));
     SDL_RenderCopyExF(renderer_, entry.texture, nullptr, &dst, -rotation, nullptr, SDL_FLIP_NONE);
   }
-  if (layout.caret() && caretVisible()) {
+  if (layout.caret()) {  // the widget blinks it by leaving caretIndex out
     const auto& caret = *layout.caret();
     const float width = std::max(2.0f, 4.0f * scale);
     mesh_.addRect(place(caret.x - width / 2, caret.y, width, caret.height), style.color, rotation);

@@ -1,0 +1,104 @@
+#include "app/App.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/Component.hpp"
+#include "engine/Log.hpp"
+#include "engine/Scene.hpp"
+#include "engine/SceneManager.hpp"
+#include "engine/Time.hpp"
+#include "engine/UiImage.hpp"
+#include "platform/net/ImageDecoder.hpp"
+
+namespace peelora {
+namespace {
+
+// Counts the frames the loop ran.
+class FrameCounter : public Component {
+ public:
+  static inline int frames = 0;
+  void update(float) override { ++frames; }
+};
+
+// The program with one scene of its own: a red square in the middle of the canvas.
+class RedSquareApp : public App {
+ public:
+  using App::App;
+  bool servicesFirst = false;
+
+ protected:
+  void installServices() override { servicesFirst = !SceneManager::hasScene("RedSquare"); }
+  void registerScenes() override {
+    SceneManager::registerScene("RedSquare", [](Scene& scene) {
+      GameObject& square = scene.createObject("Square");
+      square.transform().setLocalPosition({540, 960, 0});
+      square.transform().setSize({200, 200});
+      square.addComponent<UiImage>().color = Color{255, 0, 0, 255};
+      square.addComponent<FrameCounter>();
+    });
+  }
+  std::string firstScene() const override { return "RedSquare"; }
+};
+
+std::filesystem::path shotPath() {
+  return std::filesystem::temp_directory_path() /
+         ("peelora-app-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".png");
+}
+
+TEST(AppRun, HeadlessRunStopsAfterTheFramesAndSavesTheLastOne) {
+  const auto shot = shotPath();
+  std::filesystem::remove(shot);
+  AppOptions options;
+  options.headless = true;
+  options.frames = 5;
+  options.screenshot = shot.string();
+  RedSquareApp app(options);
+  EXPECT_EQ(app.run(), 0);
+  EXPECT_TRUE(app.servicesFirst) << "services are installed before the scenes are registered";
+  EXPECT_EQ(FrameCounter::frames, 5);
+  EXPECT_EQ(Time::frameCount(), 5u);
+
+  const auto decoded = ImageDecoder::decodeFile(shot.string());
+  ASSERT_TRUE(decoded.image) << decoded.error;
+  // Headless windows are 1080 x 1920: one pixel a design pixel.
+  EXPECT_EQ(decoded.image->width(), 1080);
+  EXPECT_EQ(decoded.image->getPixel(540, 960), (Color{255, 0, 0, 255}));
+  EXPECT_NE(decoded.image->getPixel(300, 960), (Color{255, 0, 0, 255}));
+  std::filesystem::remove(shot);
+}
+
+TEST(AppRun, UnwritableScreenshotPathFailsLoudlyButTheRunEnds) {
+  AppOptions options;
+  options.headless = true;
+  options.frames = 1;
+  options.screenshot = "/nonexistent-folder/shot.png";
+  RedSquareApp app(options);
+  Log::capture();
+  EXPECT_EQ(app.run(), 0);
+  EXPECT_FALSE(std::filesystem::exists(*options.screenshot));
+  bool reported = false;
+  for (const auto& line : Log::capturedLines()) {
+    reported |= line.level == LogLevel::Error && line.text.find("Cannot save the screenshot") != std::string::npos;
+  }
+  EXPECT_TRUE(reported);
+}
+
+TEST(AppRun, UnknownFirstSceneEndsWithAnError) {
+  class NoScenes : public App {
+   public:
+    using App::App;
+
+   protected:
+    void registerScenes() override {}
+  };
+  AppOptions options;
+  options.headless = true;
+  options.frames = 1;
+  NoScenes app(options);
+  EXPECT_EQ(app.run(), 1);
+}
+
+}  // namespace
+}  // namespace peelora
