@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/Application.hpp"
 #include "engine/Dispatcher.hpp"
 #include "engine/DrawOrder.hpp"
 #include "engine/EventSystem.hpp"
@@ -92,6 +93,7 @@ void Engine::reset() {
   EventSystem::reset();
   Input::reset();
   Time::reset();
+  Application::reset();
 }
 
 }  // namespace peelora

@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace peelora {
@@ -19,6 +22,19 @@ struct Tap {
   uint32_t weight;  // of `second`, 0..256
 };
 
+constexpr int PIXELS_PER_THREAD = 100000;
+constexpr int MAX_THREADS = 4;
+constexpr uint32_t EVEN = 0x00FF00FFu;
+constexpr uint32_t HALF = 0x00800080u;
+
+uint32_t load(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+void store(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
+
 std::vector<Tap> taps(int sourceSize, int targetSize) {
   std::vector<Tap> result(static_cast<size_t>(targetSize));
   const double ratio = static_cast<double>(sourceSize) / targetSize;
@@ -30,6 +46,39 @@ std::vector<Tap> taps(int sourceSize, int targetSize) {
     result[static_cast<size_t>(i)] = Tap{static_cast<uint32_t>(first), static_cast<uint32_t>(second), weight};
   }
   return result;
+}
+
+void scaleRows(const Image& source, Image& target, const std::vector<Tap>& columns, const std::vector<Tap>& rows,
+               int firstRow, int endRow) {
+  const size_t width = static_cast<size_t>(source.width());
+  const int tw = target.width();
+  const uint8_t* src = source.data();
+  uint8_t* out = target.data() + static_cast<size_t>(firstRow) * static_cast<size_t>(tw) * 4;
+  for (int y = firstRow; y < endRow; ++y) {
+    const Tap& row = rows[static_cast<size_t>(y)];
+    const uint8_t* upper = src + row.first * width * 4;
+    const uint8_t* lower = src + row.second * width * 4;
+    const uint32_t wy = row.weight;
+    const uint32_t wy0 = ONE - wy;
+    for (int x = 0; x < tw; ++x) {
+      const Tap& col = columns[static_cast<size_t>(x)];
+      // Two channels at a time in 16-bit lanes of a 32-bit word (red+blue, green+alpha).
+      const uint32_t a = load(upper + col.first * 4);
+      const uint32_t b = load(upper + col.second * 4);
+      const uint32_t c = load(lower + col.first * 4);
+      const uint32_t d = load(lower + col.second * 4);
+      const uint32_t wx = col.weight;
+      const uint32_t wx0 = ONE - wx;
+      const uint32_t topEven = ((a & EVEN) * wx0 + (b & EVEN) * wx) >> 8 & EVEN;
+      const uint32_t topOdd = (((a >> 8) & EVEN) * wx0 + ((b >> 8) & EVEN) * wx) >> 8 & EVEN;
+      const uint32_t bottomEven = ((c & EVEN) * wx0 + (d & EVEN) * wx) >> 8 & EVEN;
+      const uint32_t bottomOdd = (((c >> 8) & EVEN) * wx0 + ((d >> 8) & EVEN) * wx) >> 8 & EVEN;
+      const uint32_t even = ((topEven * wy0 + bottomEven * wy + HALF) >> 8) & EVEN;
+      const uint32_t odd = ((topOdd * wy0 + bottomOdd * wy + HALF) >> 8) & EVEN;
+      store(out, even | (odd << 8));
+      out += 4;
+    }
+  }
 }
 
 }  // namespace
@@ -56,28 +105,21 @@ void ImageScaler::bilinearInto(const Image& source, Image& target) {
   }
   const std::vector<Tap> columns = taps(source.width(), tw);
   const std::vector<Tap> rows = taps(source.height(), th);
-  const size_t stride = static_cast<size_t>(source.width()) * 4;
-  const uint8_t* src = source.data();
-  uint8_t* out = target.data();
-  for (int y = 0; y < th; ++y) {
-    const Tap& row = rows[static_cast<size_t>(y)];
-    const uint8_t* upper = src + row.first * stride;
-    const uint8_t* lower = src + row.second * stride;
-    const uint32_t wy = row.weight;
-    const uint32_t wy0 = ONE - wy;
-    for (int x = 0; x < tw; ++x) {
-      const Tap& col = columns[static_cast<size_t>(x)];
-      const uint8_t* a = upper + col.first * 4;
-      const uint8_t* b = upper + col.second * 4;
-      const uint8_t* c = lower + col.first * 4;
-      const uint8_t* d = lower + col.second * 4;
-      const uint32_t wx = col.weight;
-      const uint32_t wx0 = ONE - wx;
-      for (int k = 0; k < 4; ++k) {
-        const uint32_t top = a[k] * wx0 + b[k] * wx;
-        const uint32_t bottom = c[k] * wx0 + d[k] * wx;
-        *out++ = static_cast<uint8_t>((top * wy0 + bottom * wy + ONE * ONE / 2) >> 16);
-      }
+  // Big targets are split into bands of rows, one thread each; the call returns when all are done.
+  const int bands = tw * th >= PIXELS_PER_THREAD * 2
+                        ? std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, MAX_THREADS)
+                        : 1;
+  if (bands == 1) {
+    scaleRows(source, target, columns, rows, 0, th);
+  } else {
+    std::vector<std::thread> workers;
+    for (int band = 1; band < bands; ++band) {
+      workers.emplace_back(scaleRows, std::cref(source), std::ref(target), std::cref(columns), std::cref(rows),
+                           th * band / bands, th * (band + 1) / bands);
+    }
+    scaleRows(source, target, columns, rows, 0, th / bands);
+    for (auto& worker : workers) {
+      worker.join();
     }
   }
   target.markChanged();

@@ -5,6 +5,7 @@
 #include "engine/DrawOrder.hpp"
 #include "engine/Guard.hpp"
 #include "engine/Renderer.hpp"
+#include "engine/SceneManager.hpp"
 
 namespace peelora {
 
@@ -100,10 +101,18 @@ std::vector<GameObject*> Scene::allObjects() const {
 
 void Scene::endBuild() {
   if (building_ > 0 && --building_ == 0) {
-    const auto roots = roots_;
-    for (const auto& root : roots) {
-      root->refreshActivation();
+    refreshRoots();
+    Scene& kept = SceneManager::keptObjects();
+    if (&kept != this) {
+      kept.refreshRoots();
     }
+  }
+}
+
+void Scene::refreshRoots() {
+  const auto roots = roots_;
+  for (const auto& root : roots) {
+    root->refreshActivation();
   }
 }
 

@@ -45,10 +45,12 @@ class Scene {
   // Every object of the scene in tree order (parents before children), active or not.
   std::vector<GameObject*> allObjects() const;
 
-  // While building, awake() of new components waits until endBuild(); builds may nest.
+  // While any scene or template is being built, awake() of new components waits until the
+  // outermost endBuild(); builds may nest. Then the hooks of this scene and of the kept objects
+  // (which a builder may have marked) catch up.
   void beginBuild() { ++building_; }
   void endBuild();
-  bool isBuilding() const { return building_ > 0; }
+  static bool isBuilding() { return building_ > 0; }
 
   // Frame steps.
   void startAndUpdate(float dt);
@@ -64,13 +66,14 @@ class Scene {
   friend class SceneManager;
 
   std::vector<Component*> liveComponents(bool activeOnly) const;
+  void refreshRoots();
   // Takes destroyed components and children out of the subtree, running their last hooks.
   bool removeDestroyedIn(GameObject& object);
   void finishComponent(Component& component, GameObject& object);
 
   std::string name_;
   std::vector<std::shared_ptr<GameObject>> roots_;
-  int building_ = 0;
+  static inline int building_ = 0;
 };
 
 }  // namespace peelora

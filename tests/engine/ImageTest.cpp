@@ -1,5 +1,8 @@
 #include "EngineFixture.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 
@@ -75,6 +78,46 @@ TEST(BilinearRescale, HalvingAveragesPairs) {
   EXPECT_NEAR(half->getPixel(0, 0).r, (0 + 60 + 0 + 0) / 4, 1);
   EXPECT_NEAR(half->getPixel(1, 0).r, (120 + 180) / 4, 1);
   EXPECT_THROW(ImageScaler::bilinear(*source, 0, 5), std::invalid_argument);
+}
+
+// Straight from the definition, in floating point.
+Color reference(const Image& source, int tw, int th, int x, int y) {
+  auto clampTo = [](double v, int size) { return std::clamp(v, 0.0, static_cast<double>(size - 1)); };
+  const double sx = clampTo((x + 0.5) * source.width() / tw - 0.5, source.width());
+  const double sy = clampTo((y + 0.5) * source.height() / th - 0.5, source.height());
+  const int x0 = static_cast<int>(sx);
+  const int y0 = static_cast<int>(sy);
+  const int x1 = std::min(x0 + 1, source.width() - 1);
+  const int y1 = std::min(y0 + 1, source.height() - 1);
+  const double fx = sx - x0;
+  const double fy = sy - y0;
+  auto channel = [&](uint8_t Color::*c) {
+    const double top = source.getPixel(x0, y0).*c * (1 - fx) + source.getPixel(x1, y0).*c * fx;
+    const double bottom = source.getPixel(x0, y1).*c * (1 - fx) + source.getPixel(x1, y1).*c * fx;
+    return static_cast<uint8_t>(std::lround(top * (1 - fy) + bottom * fy));
+  };
+  return Color{channel(&Color::r), channel(&Color::g), channel(&Color::b), channel(&Color::a)};
+}
+
+TEST(BilinearRescale, ALargePictureMatchesTheDefinitionInEveryBandOfRows) {
+  Image source(733, 811);
+  for (int y = 0; y < source.height(); ++y) {
+    for (int x = 0; x < source.width(); ++x) {
+      source.setPixel(x, y, Color{static_cast<uint8_t>(x * 7), static_cast<uint8_t>(y * 3),
+                                  static_cast<uint8_t>((x * y) % 251), static_cast<uint8_t>(255 - x % 200)});
+    }
+  }
+  auto scaled = ImageScaler::bilinear(source, 550, 600);
+  int worst = 0;
+  for (int y = 0; y < 600; ++y) {
+    for (int x = 0; x < 550; ++x) {
+      const Color got = scaled->getPixel(x, y);
+      const Color want = reference(source, 550, 600, x, y);
+      worst = std::max({worst, std::abs(got.r - want.r), std::abs(got.g - want.g), std::abs(got.b - want.b),
+                        std::abs(got.a - want.a)});
+    }
+  }
+  EXPECT_LE(worst, 2);
 }
 
 TEST(SpriteRect, CountsYFromTheLowerLeftCorner) {
