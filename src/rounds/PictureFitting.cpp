@@ -1,5 +1,6 @@
 #include "rounds/PictureFitting.hpp"
 
+#include "engine/Sprite.hpp"
 #include "rounds/BilinearWindow.hpp"
 #include "rounds/CardSize.hpp"
 
@@ -10,6 +11,15 @@ std::shared_ptr<Image> PictureFitting::fitted(const Image& tex, const FitPlan& p
   BilinearWindow::resample({tex.data(), tex.width(), tex.height()}, plan.resizedWidth, plan.resizedHeight, plan.cutX,
                            plan.cutTopRow(), card->data(), CARD_WIDTH, CARD_HEIGHT);
   return card;
+}
+
+void PictureFitting::loadTextureIntoSpriteWithScaling(const Image& tex, SpriteRenderer& spriteRenderer, int, int) {
+  spriteRenderer.sprite = Sprite::whole(scaled(tex));
+}
+
+void PictureFitting::loadTextureIntoSpriteWithTrimming(const Image& tex, SpriteRenderer& spriteRenderer,
+                                                       int orginalWidth, int orginalHeight) {
+  spriteRenderer.sprite = Sprite::whole(trimmed(tex, orginalWidth, orginalHeight));
 }
 
 }  // namespace peelora

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "engine/Image.hpp"
+#include "engine/SpriteRenderer.hpp"
 #include "rounds/FitPlan.hpp"
 
 namespace peelora {
@@ -18,6 +19,14 @@ class PictureFitting {
   static std::shared_ptr<Image> trimmed(const Image& tex, int orginalWidth, int orginalHeight) {
     return fitted(tex, FitPlan::trimming(orginalWidth, orginalHeight));
   }
+
+  // The shared implementation of the controllers' fitting operations: the fitted picture as a
+  // 550 x 600 sprite, pivot at its centre, 100 pixels a unit, on the sprite renderer. The scaling
+  // form does not use the two sizes.
+  static void loadTextureIntoSpriteWithScaling(const Image& tex, SpriteRenderer& spriteRenderer, int orginalWidth,
+                                               int orginalHeight);
+  static void loadTextureIntoSpriteWithTrimming(const Image& tex, SpriteRenderer& spriteRenderer, int orginalWidth,
+                                                int orginalHeight);
 };
 
 }  // namespace peelora

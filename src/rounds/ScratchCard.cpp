@@ -4,6 +4,7 @@
 #include "engine/Renderer.hpp"
 #include "engine/Transform.hpp"
 #include "rounds/CardSize.hpp"
+#include "rounds/RoundsArt.hpp"
 #include "rounds/ScratchCoverLook.hpp"
 
 namespace peelora {
@@ -19,8 +20,7 @@ void ScratchCard::removeProgressListener(int id) {
 
 void ScratchCard::awake() {
   model.emplace(CARD_WIDTH, CARD_HEIGHT, brushRadius, softEdge);
-  foil = std::make_shared<Image>(CARD_WIDTH, CARD_HEIGHT);
-  ScratchCoverLook::paintFoil(*foil);
+  foil = RoundsArt::foil();
   coverImage = foil->copy();
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ImageScaler.hpp"
+
 #include <cstring>
 #include <vector>
 
@@ -36,6 +38,28 @@ TEST(PictureFitting, TheSourceKeepsItsSizeAndPixels) {
     EXPECT_EQ(source.width(), c.width);
     EXPECT_EQ(source.height(), c.height);
     EXPECT_EQ(0, std::memcmp(before.data(), source.data(), before.size())) << c.width << " x " << c.height;
+  }
+}
+
+// What the fitting is defined as: resize a full copy, then cut the card from it.
+TEST(PictureFitting, GivesThePixelsOfCopyThenResizeThenCut) {
+  const std::pair<int, int> sizes[] = {{1000, 1000}, {551, 601}, {500, 800}, {800, 500}, {400, 300}, {1001, 601}};
+  for (const auto& [width, height] : sizes) {
+    const Image source = gradient(width, height);
+    const FitPlan plan = FitPlan::trimming(width, height);
+    const auto copy = source.copy();
+    const auto resized = ImageScaler::bilinear(*copy, plan.resizedWidth, plan.resizedHeight);
+    const auto card = PictureFitting::trimmed(source, width, height);
+    for (int y = 0; y < 600; ++y) {
+      ASSERT_EQ(0, std::memcmp(card->data() + static_cast<size_t>(y) * 550 * 4,
+                               resized->data() + (static_cast<size_t>(y + plan.cutTopRow()) * plan.resizedWidth +
+                                                  plan.cutX) * 4,
+                               550 * 4))
+          << width << " x " << height << ", row " << y;
+    }
+    const auto scaledCard = PictureFitting::scaled(source);
+    const auto scaledReference = ImageScaler::bilinear(source, 550, 600);
+    EXPECT_EQ(0, std::memcmp(scaledCard->data(), scaledReference->data(), scaledCard->byteSize()));
   }
 }
 

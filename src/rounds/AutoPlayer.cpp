@@ -1,0 +1,165 @@
+#include "rounds/AutoPlayer.hpp"
+
+#include <filesystem>
+
+#include "core/CurrentGame.hpp"
+#include "core/SceneNames.hpp"
+#include "engine/Button.hpp"
+#include "engine/GameObject.hpp"
+#include "engine/Log.hpp"
+#include "engine/Scene.hpp"
+#include "engine/SceneManager.hpp"
+#include "engine/Time.hpp"
+#include "engine/Transform.hpp"
+#include "platform/net/ImageDecoder.hpp"
+#include "platform/services/PlatformHooks.hpp"
+#include "rounds/PlayMenuScene.hpp"
+#include "rounds/ScratchCard.hpp"
+
+namespace peelora {
+
+namespace {
+
+// Long enough for anything a scene shows when it starts, short enough for a soak test.
+constexpr float SETTLE_SECONDS = 0.6f;
+constexpr float SCENE_TIMEOUT_SECONDS = 120.0f;
+
+bool active(const std::string& name) {
+  GameObject* object = SceneManager::find(name, true);
+  return object && object->activeInHierarchy();
+}
+
+}  // namespace
+
+AutoPlayer& AutoPlayer::install(int games, std::string screenshotDir) {
+  GameObject& object = SceneManager::keptObjects().createObject("AutoPlayer");
+  object.dontDestroyOnLoad();
+  auto& player = object.addComponent<AutoPlayer>();
+  player.games = games;
+  player.screenshotDir = std::move(screenshotDir);
+  return player;
+}
+
+void AutoPlayer::start() {
+  Log::info("Autoplay: " + std::to_string(games) + " games");
+  startRoutine(play());
+}
+
+Button* AutoPlayer::buttonNamed(const std::string& name) {
+  GameObject* object = SceneManager::find(name, false);
+  return object ? object->getComponent<Button>() : nullptr;
+}
+
+Routine AutoPlayer::play() {
+  for (;;) {
+    const std::string scene = SceneManager::activeSceneName();
+    if (scene == PlayMenuScene::NAME) {
+      if (finished >= games) break;
+      co_await playMenu();
+    } else if (scene == SceneNames::SINGLE_PLAYER_SCENE) {
+      co_await playScratch();
+    } else if (scene == SceneNames::GUESSING_SCENE) {
+      co_await playGuess();
+    } else if (scene == SceneNames::FINAL_SCORE_SCENE) {
+      co_await playFinalScore();
+    } else {
+      co_await nextFrame();
+      continue;
+    }
+    // Wait for the scene the step asked for; a stuck scene is not waited for forever.
+    const double since = Time::time();
+    co_await until([scene, since] {
+      return SceneManager::activeSceneName() != scene || Time::time() - since > SCENE_TIMEOUT_SECONDS;
+    });
+    if (SceneManager::activeSceneName() == scene) {
+      Log::error("Autoplay: stuck in " + scene);
+      break;
+    }
+  }
+  Log::info("Autoplay: done after " + std::to_string(finished) + " games");
+  PlatformHooks::quit();
+}
+
+Routine AutoPlayer::playMenu() {
+  co_await seconds(SETTLE_SECONDS);
+  co_await screenshot(PlayMenuScene::NAME);
+  if (Button* play = buttonNamed("PlayButton")) play->click();
+}
+
+Routine AutoPlayer::playScratch() {
+  co_await seconds(SETTLE_SECONDS);
+  co_await until([] { return !active("LoadingScreen"); });
+  co_await seconds(0.2f);
+  // Two to four strokes across the card, a few frames each, as a finger would.
+  const int strokes = 2 + static_cast<int>(random() % 3);
+  for (int stroke = 0; stroke < strokes; ++stroke) {
+    GameObject* cardObject = SceneManager::find("ScratchCard");
+    ScratchCard* card = cardObject ? cardObject->getComponent<ScratchCard>() : nullptr;
+    if (!card) break;
+    const Rect rect = card->transform().worldRect();
+    std::uniform_real_distribution<float> x(rect.x, rect.right()), y(rect.y, rect.bottom());
+    Vec2 from{x(random), y(random)};
+    const Vec2 to{x(random), y(random)};
+    card->onPointerDown(from);
+    for (int step = 1; step <= 8; ++step) {
+      co_await nextFrame();
+      if (!cardObject || cardObject->isDestroyed()) co_return;
+      const float t = static_cast<float>(step) / 8.0f;
+      card->onPointerDrag({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+    }
+    card->onPointerUp(to);
+    co_await seconds(0.15f);
+  }
+  co_await screenshot(SceneNames::SINGLE_PLAYER_SCENE);
+  co_await seconds(0.3f);
+  if (Button* guess = buttonNamed("GuessButton")) guess->click();
+}
+
+Routine AutoPlayer::playGuess() {
+  co_await seconds(SETTLE_SECONDS);
+  const std::string option = "Option" + std::to_string(1 + random() % 4);
+  if (Button* answer = buttonNamed(option)) answer->click();
+  co_await until([] { return active("ButtonNext"); });
+  // Let the bonus animation play out before moving on.
+  co_await seconds(2.0f);
+  co_await screenshot(SceneNames::GUESSING_SCENE);
+  if (Button* next = buttonNamed("ButtonNext")) next->click();
+}
+
+Routine AutoPlayer::playFinalScore() {
+  ++finished;
+  Log::info("Autoplay: game " + std::to_string(finished) + " finished with " +
+            std::to_string(CurrentGame::getCurrentPoints()) + " points");
+  co_await seconds(SETTLE_SECONDS);
+  // The daily counter shows once the backend took the points; don't wait for it forever.
+  const double since = Time::time();
+  co_await until([since] { return active("FreePlayCountText") || Time::time() - since > 10.0; });
+  co_await seconds(1.0f);
+  co_await screenshot(SceneNames::FINAL_SCORE_SCENE);
+  if (Button* back = buttonNamed("BackButton")) back->click();
+}
+
+Routine AutoPlayer::screenshot(std::string scene) {
+  if (screenshotDir.empty() || shotScenes.count(scene)) co_return;
+  shotScenes.insert(scene);
+  // The frame is complete after drawing, before it is shown.
+  co_await endOfFrame();
+  const auto frame = PlatformHooks::captureFrame();
+  if (!frame) {
+    Log::error("Autoplay: no frame to save for " + scene);
+    co_return;
+  }
+  std::error_code error;
+  std::filesystem::create_directories(screenshotDir, error);
+  const std::string number = std::to_string(++shots);
+  const std::string path =
+      (std::filesystem::path(screenshotDir) / ((number.size() < 2 ? "0" : "") + number + "-" + scene + ".png")).string();
+  std::string why;
+  if (ImageDecoder::savePng(*frame, path, &why)) {
+    Log::info("Autoplay: saved " + path);
+  } else {
+    Log::error("Autoplay: could not save " + path + ": " + why);
+  }
+}
+
+}  // namespace peelora

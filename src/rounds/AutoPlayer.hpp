@@ -1,0 +1,45 @@
+#pragma once
+
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+
+#include "engine/Component.hpp"
+#include "engine/Routine.hpp"
+
+namespace peelora {
+
+class Button;
+
+// Demo mode: plays whole free-play games by itself as a player would (strokes across the card,
+// a press on one of the answers, "Next", "Finish", back to the first scene), writes each game's
+// final points to the log and quits after the last game. Lives among the kept objects.
+class AutoPlayer : public Component {
+ public:
+  int games = 1;
+  // Where one picture of every scene passed is saved; empty for none.
+  std::string screenshotDir;
+
+  // Puts an AutoPlayer among the kept objects.
+  static AutoPlayer& install(int games, std::string screenshotDir);
+
+  void start() override;
+  int gamesFinished() const { return finished; }
+
+ private:
+  Routine play();
+  Routine playMenu();
+  Routine playScratch();
+  Routine playGuess();
+  Routine playFinalScore();
+  Routine screenshot(std::string scene);
+  static Button* buttonNamed(const std::string& name);
+
+  int finished = 0;
+  int shots = 0;
+  std::set<std::string> shotScenes;
+  std::mt19937 random{20261223};
+};
+
+}  // namespace peelora

@@ -1,0 +1,93 @@
+#include "rounds/RoundsLayout.hpp"
+
+#include "engine/Canvas.hpp"
+#include "engine/UiImage.hpp"
+#include "menus/DialogScreenBackButton.hpp"
+#include "rounds/RoundsArt.hpp"
+
+namespace peelora {
+
+GameObject& RoundsLayout::object(Scene& scene, GameObject* parent, const std::string& name, Rect rect) {
+  GameObject& made = scene.createObject(name, parent);
+  made.transform().setLocalPosition({rect.centre().x, rect.centre().y, 0});
+  made.transform().setSize({rect.width, rect.height});
+  return made;
+}
+
+GameObject& RoundsLayout::panel(Scene& scene, GameObject& parent, const std::string& name, Rect rect, Color color,
+                                float radius) {
+  GameObject& made = object(scene, &parent, name, rect);
+  auto& image = made.addComponent<UiImage>();
+  image.color = color;
+  image.cornerRadius = radius;
+  image.raycastTarget = false;
+  return made;
+}
+
+Text& RoundsLayout::label(Scene& scene, GameObject& parent, const std::string& name, Rect rect,
+                          const std::string& text, float size, Color color) {
+  GameObject& made = object(scene, &parent, name, rect);
+  auto& label = made.addComponent<Text>();
+  label.text = text;
+  label.fontSize = size;
+  label.color = color;
+  label.fontStyle = FontStyle::Bold;
+  return label;
+}
+
+Button& RoundsLayout::button(Scene& scene, GameObject& parent, const std::string& name, Rect rect, Color color,
+                             Color lip, const std::string& text, float textSize) {
+  const float radius = rect.height / 2;
+  GameObject& made = object(scene, &parent, name, rect);
+  // The lip is a child drawn first, a little lower, so the button reads as a raised key.
+  panel(scene, made, "Lip", {-rect.width / 2, -rect.height / 2 + 12, rect.width, rect.height}, lip, radius);
+  GameObject& face = panel(scene, made, "Face", {-rect.width / 2, -rect.height / 2, rect.width, rect.height}, color,
+                           radius);
+  auto& button = made.addComponent<Button>();
+  button.targetGraphic = face.getComponent<UiImage>();
+  label(scene, made, "Label", {-rect.width / 2, -rect.height / 2, rect.width, rect.height}, text, textSize,
+        Color::white());
+  return button;
+}
+
+Slider& RoundsLayout::pointsBar(Scene& scene, GameObject& parent, const std::string& name, Rect rect, Rect textRect) {
+  GameObject& made = object(scene, &parent, name, rect);
+  auto& slider = made.addComponent<Slider>();
+  slider.interactable = false;
+  slider.showHandle = false;
+  slider.backgroundColor = Color{255, 255, 255, 90};
+  slider.fillColor = GOLD;
+  slider.setValueWithoutNotify(1.0f);
+  label(scene, made, "Text", textRect, "", 52, Color::white());
+  return slider;
+}
+
+void RoundsLayout::backdrop(Scene& scene, GameObject& canvas) {
+  GameObject& back = object(scene, &canvas, "Backdrop", {0, 0, 1080, 1920});
+  auto& image = back.addComponent<UiImage>();
+  image.image = RoundsArt::backdrop();
+  image.raycastTarget = false;
+}
+
+GameObject& RoundsLayout::leaveGameDialog(Scene& scene, GameObject* loadingScreen) {
+  GameObject& dialog = object(scene, nullptr, "DialogScreen", {0, 0, 1080, 1920});
+  dialog.addComponent<Canvas>().sortingOrder = DIALOG_SORTING_ORDER;
+  auto& dim = dialog.addComponent<UiImage>();
+  dim.color = DIM;
+  dim.raycastTarget = true;
+  panel(scene, dialog, "PanelShadow", {-430, -330 + 14, 860, 660}, SHADOW, 60);
+  GameObject& card = panel(scene, dialog, "Panel", {-430, -330, 860, 660}, Color::white(), 60);
+  label(scene, card, "Title", {-400, -290, 800, 120}, "Leave the game?", 72, DEEP_PURPLE);
+  label(scene, card, "Info", {-380, -160, 760, 160}, "The points of this game will be lost.", 46,
+        Color{110, 96, 140, 255});
+  auto& leave = dialog.addComponent<DialogScreenBackButton>();
+  leave.dialogObject = &dialog;
+  leave.loadingScreen = loadingScreen;
+  leave.buttonExit = &button(scene, card, "ButtonExit", {-380, 80, 350, 150}, PINK, Color{196, 44, 92, 255}, "Leave", 60);
+  leave.buttonCancel =
+      &button(scene, card, "ButtonCancel", {30, 80, 350, 150}, GREEN, DARK_GREEN, "Stay", 60);
+  dialog.setActive(false);
+  return dialog;
+}
+
+}  // namespace peelora

@@ -1,0 +1,148 @@
+#include "rounds/SinglePlayerSceneManager.hpp"
+
+#include "backend/DailyChallengeDao.hpp"
+#include "backend/FreePlayService.hpp"
+#include "core/AudioUtils.hpp"
+#include "core/CurrentGame.hpp"
+#include "core/GameFlow.hpp"
+#include "core/SceneNames.hpp"
+#include "core/SharedData.hpp"
+#include "engine/Dispatcher.hpp"
+#include "engine/GameObject.hpp"
+#include "engine/Input.hpp"
+#include "engine/Log.hpp"
+#include "engine/SceneManager.hpp"
+#include "rounds/PictureFitting.hpp"
+#include "rounds/PictureRequest.hpp"
+#include "rounds/ScratchPoints.hpp"
+
+namespace peelora {
+
+namespace {
+
+constexpr const char* POINTS_SUFFIX = " pts";
+constexpr const char* EMPTY_CACHE =
+    "No free play picture left in the cache: the last bundle brought fewer pictures than the game needs";
+
+}  // namespace
+
+void SinglePlayerSceneManager::start() {
+  round = ++roundSerial;
+  CurrentGame::resetCurrentRoundPoints();
+  if (Text* text = sliderText()) text->text = std::to_string(CurrentGame::amountOfPoints_scratching()) + POINTS_SUFFIX;
+  if (CurrentGame::gameType == CurrentGame::GameType::CHALLENGE) {
+    startChallange();
+  } else {
+    startFreePlay();
+  }
+  if (scratchProgress) {
+    progressListener = scratchProgress->addProgressListener([this](float progress) { onScratchProgress(progress); });
+  }
+}
+
+void SinglePlayerSceneManager::onDestroy() {
+  if (scratchProgress && progressListener) scratchProgress->removeProgressListener(progressListener);
+}
+
+Text* SinglePlayerSceneManager::sliderText() const {
+  return pointsSlider ? pointsSlider->gameObject().getComponentInChildren<Text>(true) : nullptr;
+}
+
+void SinglePlayerSceneManager::startChallange() {
+  Log::info("startChallange");
+  const PicturePtr picture = SharedData::getChallengePicture(CurrentGame::currentRound);
+  CurrentGame::picture = picture;
+  startScene(picture);
+  DailyChallengeDao::markChallengeCompleted(SharedData::getChallengeVersion());
+}
+
+void SinglePlayerSceneManager::startFreePlay() {
+  Log::info("startFreePlay");
+  if (FreePlayService::picsCacheL1.empty()) {
+    // A bundle brought fewer pictures than the game needs: say so instead of failing.
+    Log::error(EMPTY_CACHE);
+    if (loadingScreen) loadingScreen->setActive(false);
+    GameFlow::showErrorScreen(std::string(EMPTY_CACHE));
+    return;
+  }
+  const PicturePtr picture = FreePlayService::getRandomFreePlayPicture();
+  CurrentGame::picture = picture;
+  startScene(picture);
+}
+
+void SinglePlayerSceneManager::startScene(const PicturePtr& pictureDto) {
+  if (categoryName) categoryName->text = pictureDto && pictureDto->category ? *pictureDto->category : "";
+  if (loadingScreen) loadingScreen->setActive(true);
+  Dispatcher::instance().enqueue(loadImageUnderScratchcard(Ref<SinglePlayerSceneManager>(this),
+                                                           pictureDto && pictureDto->url ? *pictureDto->url : "",
+                                                           round));
+  if (guessButton) guessButton->onClick.addListener([this] { changeToGuessingScene(); });
+}
+
+Routine SinglePlayerSceneManager::loadImageUnderScratchcard(Ref<SinglePlayerSceneManager> self, std::string url,
+                                                            uint64_t round) {
+  std::shared_ptr<PictureRequest> request;
+  for (;;) {
+    request = PictureRequest::start(url);
+    Log::info("Downloading for image...");
+    co_await request;
+    // Left behind by its scene (back to the menu, a reload): touch nothing, keep nothing.
+    if (!self || round != roundSerial) co_return;
+    if (!request->failed()) break;
+    Log::error("Error while downloading image");
+    Log::error(request->error());
+    request.reset();
+    co_await seconds(1.0f);
+    if (!self || round != roundSerial) co_return;
+  }
+  Log::info("No network problem");
+  const std::shared_ptr<Image> tex = request->image();
+  CurrentGame::tex = tex;
+  CurrentGame::orginalTextureWidth = tex->width();
+  CurrentGame::orginalTextureHeight = tex->height();
+  if (self->background) {
+    if (CurrentGame::picture && CurrentGame::picture->shouldBeScaled) {
+      self->loadTextureIntoSpriteWithScaling(tex, *self->background, tex->width(), tex->height());
+    } else {
+      self->loadTextureIntoSpriteWithTrimming(tex, *self->background, tex->width(), tex->height());
+    }
+  }
+  Log::info("Image successfully loaded");
+  Dispatcher::instance().enqueue([self] {
+    if (self && self->loadingScreen) self->loadingScreen->setActive(false);
+  });
+}
+
+void SinglePlayerSceneManager::onScratchProgress(float progress) {
+  if (!pointsSlider) return;
+  pointsSlider->setValue(ScratchPoints::barValue(progress, freePercentToScratch));
+  CurrentGame::currentRoundPoints =
+      ScratchPoints::pointsFor(pointsSlider->value(), CurrentGame::amountOfPoints_scratching());
+  if (Text* text = sliderText()) text->text = std::to_string(CurrentGame::currentRoundPoints) + POINTS_SUFFIX;
+}
+
+void SinglePlayerSceneManager::update(float) {
+  if (Input::backKeyDown() && dialogScreen) dialogScreen->setActive(true);
+  if (Input::anyKeyDown() && scratchHint) scratchHint->setActive(false);
+}
+
+void SinglePlayerSceneManager::changeToGuessingScene() {
+  AudioUtils::getInstance().playClick();
+  Log::info("Points in this round: " + std::to_string(CurrentGame::currentRoundPoints));
+  SceneManager::loadScene(SceneNames::GUESSING_SCENE);
+}
+
+// The download routine writes the loaded line itself, so these leave it out.
+void SinglePlayerSceneManager::loadTextureIntoSpriteWithScaling(const std::shared_ptr<Image>& tex,
+                                                                SpriteRenderer& spriteRenderer, int32_t orginalWidth,
+                                                                int32_t orginalHeight) {
+  PictureFitting::loadTextureIntoSpriteWithScaling(*tex, spriteRenderer, orginalWidth, orginalHeight);
+}
+
+void SinglePlayerSceneManager::loadTextureIntoSpriteWithTrimming(const std::shared_ptr<Image>& tex,
+                                                                 SpriteRenderer& spriteRenderer, int32_t orginalWidth,
+                                                                 int32_t orginalHeight) {
+  PictureFitting::loadTextureIntoSpriteWithTrimming(*tex, spriteRenderer, orginalWidth, orginalHeight);
+}
+
+}  // namespace peelora

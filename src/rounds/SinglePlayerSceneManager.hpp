@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/PictureDto.hpp"
+#include "engine/Component.hpp"
+#include "engine/Image.hpp"
+#include "engine/Ref.hpp"
+#include "engine/Routine.hpp"
+#include "engine/Button.hpp"
+#include "engine/Slider.hpp"
+#include "engine/SpriteRenderer.hpp"
+#include "engine/Text.hpp"
+#include "engine/UiImage.hpp"
+#include "rounds/ScratchCard.hpp"
+
+namespace peelora {
+
+// The scratch round: takes the round's picture, downloads it under the scratch card and turns
+// the erased share of the card into the round's scratch points.
+class SinglePlayerSceneManager : public Component {
+ public:
+  Ref<GameObject> loadingScreen;
+  Ref<SpriteRenderer> background;
+  Ref<GameObject> dialogScreen;
+  Ref<Button> guessButton;
+  Ref<Text> categoryName;
+  Ref<Slider> pointsSlider;
+  // A small first peek is free, then every stroke costs: 10 % of the card is about six dabs of
+  // the finger or most of one stroke across the card, enough to read a colour or an edge but
+  // rarely the picture. From there the bar empties over the next quarter of the card (35 %).
+  float freePercentToScratch = 0.1f;
+  Ref<ScratchCard> scratchProgress;
+  Ref<GameObject> scratchHint;
+
+  void start() override;
+  void update(float dt) override;
+  void onDestroy() override;
+
+  void startChallange();
+  void startFreePlay();
+  void startScene(const PicturePtr& pictureDto);
+  // Runs on the dispatcher, so it outlives the scene: every wait is followed by a check that the
+  // scene and its round are still current before anything is touched.
+  static Routine loadImageUnderScratchcard(Ref<SinglePlayerSceneManager> self, std::string url, uint64_t round);
+  void onScratchProgress(float progress);
+  void changeToGuessingScene();
+
+  void loadTextureIntoSpriteWithScaling(const std::shared_ptr<Image>& tex, SpriteRenderer& spriteRenderer,
+                                        int32_t orginalWidth, int32_t orginalHeight);
+  void loadTextureIntoSpriteWithTrimming(const std::shared_ptr<Image>& tex, SpriteRenderer& spriteRenderer,
+                                         int32_t orginalWidth, int32_t orginalHeight);
+
+  // Which scratch round is the latest; a download of an older one must not replace its image.
+  static uint64_t currentRound() { return roundSerial; }
+
+ private:
+  Text* sliderText() const;
+
+  static inline uint64_t roundSerial = 0;
+  uint64_t round = 0;
+  int progressListener = 0;
+};
+
+}  // namespace peelora
