@@ -4,11 +4,15 @@
 
 #include <algorithm>
 
+#include "app/NoticeOverlay.hpp"
 #include "app/StandInScene.hpp"
 #include "engine/Engine.hpp"
 #include "engine/EventSystem.hpp"
 #include "engine/Log.hpp"
+#include "engine/Ref.hpp"
 #include "engine/SceneManager.hpp"
+#include "engine/Time.hpp"
+#include "platform/services/PlatformHooks.hpp"
 
 namespace peelora {
 
@@ -25,7 +29,25 @@ App::App(AppOptions options) : options_(std::move(options)) {}
 App::~App() {
   // Scenes hold clips and images whose SDL copies must go before the platform closes.
   Engine::reset();
+  PlatformHooks::setClipboard(nullptr);
+  PlatformHooks::setNotice(nullptr);
+  PlatformHooks::setCaptureFrame(nullptr);
+  PlatformHooks::setMoveToBackground(nullptr);
+  PlatformHooks::setQuit(nullptr);
   platform_.reset();
+}
+
+void App::installPlatformHooks() {
+  SdlPlatform* platform = platform_.get();
+  PlatformHooks::setClipboard([platform](const std::string& text) { return platform->setClipboardText(text); });
+  Ref<NoticeOverlay> notice = NoticeOverlay::create(SceneManager::keptObjects());
+  PlatformHooks::setNotice([notice](const std::string& text) {
+    if (NoticeOverlay* overlay = notice.get()) overlay->show(text);
+  });
+  // Whoever captures waits for the end of the frame first, so the frame is drawn by then.
+  PlatformHooks::setCaptureFrame([platform] { return platform->renderer().readFrame(); });
+  PlatformHooks::setMoveToBackground([platform] { platform->moveToBackground(); });
+  PlatformHooks::setQuit([platform] { platform->requestQuit(); });
 }
 
 void App::installServices() {}
@@ -41,6 +63,7 @@ int App::run() {
     Log::error(error);
     return 1;
   }
+  installPlatformHooks();
   installServices();
   registerScenes();
   const std::string first = firstScene();
@@ -51,6 +74,7 @@ int App::run() {
   SceneManager::loadScene(first);
   SceneManager::applyPendingLoad();
   frameLoop();
+  shutdown();
   return 0;
 }
 
@@ -63,12 +87,14 @@ void App::frameLoop() {
   while (!lastFrame) {
     const InputState input = platform_->pollInput();
     ++frame;
-    // The frame in which the quit came is still drawn, so --screenshot has it.
+    // The frame in which the quit came (a closed window, or Device::quit during the frame) is
+    // still drawn, so --screenshot has it.
     lastFrame = platform_->quitRequested() || (options_.frames && frame >= *options_.frames);
 
     platform_->beginFrame();
     Engine::step(dt, input, &platform_->renderer());
     platform_->setTextInput(EventSystem::focused() != nullptr);
+    lastFrame = lastFrame || platform_->quitRequested();
     if (lastFrame && options_.screenshot) {
       if (platform_->saveScreenshot(*options_.screenshot)) Log::info("Screenshot saved to " + *options_.screenshot);
     }

@@ -11,9 +11,11 @@ namespace peelora {
 // The game program: opens the SDL platform, installs the services, registers the scenes, loads
 // the first scene and runs the frame loop until the player quits (or --frames is used up).
 // run() calls, in this order:
-//   installServices()  - settings, outside services, the backend (the platform is open by then)
+//   (the platform opens and fills PlatformHooks: clipboard, notice, frame capture, background, quit)
+//   installServices()  - settings, outside services, the backend
 //   registerScenes()   - SceneManager::registerScene(name, builder) for every scene
 //   the frame loop, starting with firstScene()
+//   shutdown()         - after the last frame, while the platform is still open
 class App {
  public:
   // The scene the game starts with.
@@ -32,8 +34,10 @@ class App {
   virtual void installServices();
   virtual void registerScenes();
   virtual std::string firstScene() const { return FIRST_SCENE; }
+  virtual void shutdown() {}
 
  private:
+  void installPlatformHooks();
   void frameLoop();
 
   AppOptions options_;

@@ -6,11 +6,13 @@
 
 #include "engine/Component.hpp"
 #include "engine/Log.hpp"
+#include "engine/Routine.hpp"
 #include "engine/Scene.hpp"
 #include "engine/SceneManager.hpp"
 #include "engine/Time.hpp"
 #include "engine/UiImage.hpp"
 #include "platform/net/ImageDecoder.hpp"
+#include "platform/services/PlatformHooks.hpp"
 
 namespace peelora {
 namespace {
@@ -98,6 +100,53 @@ TEST(AppRun, UnknownFirstSceneEndsWithAnError) {
   options.frames = 1;
   NoScenes app(options);
   EXPECT_EQ(app.run(), 1);
+}
+
+// Shows a notice when it starts, captures a frame after the end of frame 2 and quits in frame 3,
+// through the hooks the services use.
+class HookUser : public Component {
+ public:
+  static inline std::shared_ptr<Image> captured;
+  void start() override { PlatformHooks::showNotice("Link copied"); }
+  void update(float) override {
+    if (Time::frameCount() == 2) startRoutine(captureAfterDrawing());
+    if (Time::frameCount() == 3) PlatformHooks::quit();
+  }
+  static Routine captureAfterDrawing() {
+    co_await endOfFrame();
+    captured = PlatformHooks::captureFrame();
+  }
+};
+
+TEST(AppRun, ServicesReachTheWindowThroughThePlatformHooks) {
+  class HookApp : public App {
+   public:
+    using App::App;
+
+   protected:
+    void registerScenes() override {
+      SceneManager::registerScene("Hooks", [](Scene& scene) { scene.createObject("User").addComponent<HookUser>(); });
+    }
+    std::string firstScene() const override { return "Hooks"; }
+  };
+  const auto shot = shotPath();
+  AppOptions options;
+  options.headless = true;
+  options.screenshot = shot.string();
+  HookApp app(options);
+  EXPECT_EQ(app.run(), 0);
+  EXPECT_EQ(Time::frameCount(), 3u) << "quit ends the loop after the frame it came in";
+
+  ASSERT_TRUE(HookUser::captured);
+  EXPECT_EQ(HookUser::captured->width(), 1080);
+  const auto decoded = ImageDecoder::decodeFile(shot.string());
+  ASSERT_TRUE(decoded.image) << decoded.error;
+  for (const auto& frame : {HookUser::captured, decoded.image}) {
+    const Color pill = frame->getPixel(150, 1695);
+    EXPECT_LT(pill.r, 90) << "the notice is drawn over the scene";
+    EXPECT_NE(frame->getPixel(540, 900), pill);
+  }
+  std::filesystem::remove(shot);
 }
 
 }  // namespace

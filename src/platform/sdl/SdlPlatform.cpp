@@ -140,6 +140,8 @@ InputState SdlPlatform::pollInput() {
   return input_.state({static_cast<float>(w), static_cast<float>(h)});
 }
 
+bool SdlPlatform::setClipboardText(const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; }
+
 void SdlPlatform::moveToBackground() { SDL_MinimizeWindow(window_); }
 
 void SdlPlatform::setTextInput(bool active) {

@@ -41,6 +41,8 @@ class SdlPlatform {
   void requestQuit() { quit_ = true; }
   // Desktop: minimises the window. Android: SDL moves the task to the background.
   void moveToBackground();
+  // Puts text on the system clipboard; false when SDL cannot.
+  bool setClipboardText(const std::string& text);
   // Shows the on-screen keyboard / takes text input while a field has the focus.
   void setTextInput(bool active);
 
