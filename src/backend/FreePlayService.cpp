@@ -1,23 +1,14 @@
 #include "backend/FreePlayService.hpp"
 
 #include <algorithm>
-#include <random>
 #include <stdexcept>
 
 #include "backend/FreePlayBackendDao.hpp"
 #include "backend/FreePlayPrefsDao.hpp"
 #include "engine/Dispatcher.hpp"
+#include "engine/Random.hpp"
 
 namespace peelora {
-
-namespace {
-
-size_t randomIndex(size_t count) {
-  static std::mt19937 generator{std::random_device{}()};
-  return std::uniform_int_distribution<size_t>(0, count - 1)(generator);
-}
-
-}  // namespace
 
 bool FreePlayService::isLoadingNeeded(int32_t numberOfPicsNeeded) {
   return static_cast<int64_t>(picsCacheL1.size()) < 4 * int64_t{numberOfPicsNeeded};
@@ -54,7 +45,7 @@ PicturePtr FreePlayService::getRandomFreePlayPicture() {
   if (picsCacheL1.empty()) {
     throw std::out_of_range("The free play picture cache is empty");
   }
-  PicturePtr picture = picsCacheL1[randomIndex(picsCacheL1.size())];
+  PicturePtr picture = picsCacheL1[static_cast<size_t>(Random::range(0, static_cast<int>(picsCacheL1.size())))];
   markFreePlayPictureAsUsed(picture);
   return picture;
 }

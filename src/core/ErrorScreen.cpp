@@ -1,0 +1,45 @@
+#include "core/ErrorScreen.hpp"
+
+#include "core/GameFlow.hpp"
+#include "engine/Canvas.hpp"
+#include "engine/GameObject.hpp"
+#include "engine/Scene.hpp"
+#include "engine/SceneManager.hpp"
+#include "platform/services/Device.hpp"
+
+namespace peelora {
+
+void ErrorScreen::awake() {
+  for (GameObject* other : SceneManager::keptObjects().findGameObjectsWithTag(GameFlow::ERROR_SCREEN_TAG, true)) {
+    if (other != &gameObject() && other->getComponent<ErrorScreen>()) {
+      gameObject().destroy();
+      return;
+    }
+  }
+  gameObject().dontDestroyOnLoad();
+}
+
+void ErrorScreen::start() {
+  if (Button* restart = restartButton.get()) {
+    restart->onClick.addListener([this] { restartScene(); });
+  }
+  if (Button* close = closeAppButton.get()) {
+    close->onClick.addListener([this] { closeApp(); });
+  }
+  setVisible(false);
+}
+
+void ErrorScreen::restartScene() {
+  setVisible(false);
+  SceneManager::loadScene(SceneManager::activeSceneName());
+}
+
+void ErrorScreen::closeApp() { Device::instance().quit(); }
+
+void ErrorScreen::setVisible(bool visible) {
+  if (Canvas* canvas = gameObject().getComponent<Canvas>()) {
+    canvas->setEnabled(visible);
+  }
+}
+
+}  // namespace peelora

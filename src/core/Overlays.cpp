@@ -1,0 +1,110 @@
+#include "core/Overlays.hpp"
+
+#include <string>
+
+#include "core/ErrorScreen.hpp"
+#include "core/GameFlow.hpp"
+#include "core/LoadingCircle.hpp"
+#include "core/LoadingScreen.hpp"
+#include "engine/Button.hpp"
+#include "engine/Canvas.hpp"
+#include "engine/SceneManager.hpp"
+#include "engine/Text.hpp"
+#include "engine/UiImage.hpp"
+
+namespace peelora {
+
+namespace {
+
+constexpr float WIDTH = 1080.0f;
+constexpr float HEIGHT = 1920.0f;
+constexpr Color DIM{0, 0, 0, 170};
+constexpr Color PANEL{255, 255, 255, 255};
+constexpr Color INK{61, 20, 128, 255};
+constexpr Color RESTART{46, 204, 113, 255};
+constexpr Color CLOSE{255, 79, 129, 255};
+
+// A child at a rect given by its centre and size, in design pixels of the screen.
+GameObject& child(GameObject& parent, const std::string& name, Vec2 centre, Vec2 size) {
+  GameObject& object = parent.createChild(name);
+  object.transform().setLocalPosition({centre.x, centre.y, 0.0f});
+  object.transform().setSize(size);
+  return object;
+}
+
+UiImage& fill(GameObject& object, Color color, float cornerRadius = 0.0f) {
+  auto& image = object.addComponent<UiImage>();
+  image.color = color;
+  image.cornerRadius = cornerRadius;
+  return image;
+}
+
+Button& button(GameObject& parent, const std::string& name, Vec2 centre, const std::string& text, Color color) {
+  GameObject& object = child(parent, name, centre, {380.0f, 150.0f});
+  fill(object, color, 75.0f);
+  Button& b = object.addComponent<Button>();
+  GameObject& labelObject = child(object, "Label", {0.0f, 0.0f}, {380.0f, 150.0f});
+  auto& label = labelObject.addComponent<Text>();
+  label.text = text;
+  label.fontSize = 60.0f;
+  label.fontStyle = FontStyle::Bold;
+  label.color = Color::white();
+  label.raycastTarget = false;
+  return b;
+}
+
+void buildLoadingScreen(GameObject& root) {
+  root.addComponent<Canvas>().sortingOrder = Overlays::LOADING_SORTING_ORDER;
+  root.addComponent<LoadingScreen>();
+  fill(child(root, "Dim", {WIDTH / 2, HEIGHT / 2}, {WIDTH, HEIGHT}), DIM);
+  GameObject& spinner = child(root, "LoadingCircle", {WIDTH / 2, HEIGHT / 2}, {160.0f, 160.0f});
+  fill(spinner, PANEL, 36.0f).raycastTarget = false;
+  spinner.addComponent<LoadingCircle>();
+  fill(child(spinner, "Notch", {0.0f, -50.0f}, {40.0f, 40.0f}), INK, 20.0f).raycastTarget = false;
+}
+
+void buildErrorScreen(GameObject& root) {
+  root.setTag(GameFlow::ERROR_SCREEN_TAG);
+  root.addComponent<Canvas>().sortingOrder = Overlays::ERROR_SORTING_ORDER;
+  fill(child(root, "Dim", {WIDTH / 2, HEIGHT / 2}, {WIDTH, HEIGHT}), DIM);
+  GameObject& panel = child(root, "Panel", {WIDTH / 2, HEIGHT / 2}, {900.0f, 640.0f});
+  fill(panel, PANEL, 48.0f);
+  GameObject& lineObject = child(panel, "Message", {0.0f, -120.0f}, {800.0f, 300.0f});
+  auto& line = lineObject.addComponent<Text>();
+  line.text = Overlays::ERROR_LINE;
+  line.fontSize = 52.0f;
+  line.color = INK;
+  line.raycastTarget = false;
+  auto& screen = root.addComponent<ErrorScreen>();
+  screen.restartButton = &button(panel, "RestartButton", {-210.0f, 180.0f}, "Restart", RESTART);
+  screen.closeAppButton = &button(panel, "CloseButton", {210.0f, 180.0f}, "Close", CLOSE);
+}
+
+}  // namespace
+
+const Template& Overlays::loadingScreenTemplate() {
+  static const Template recipe(LOADING_SCREEN, buildLoadingScreen);
+  return recipe;
+}
+
+const Template& Overlays::errorScreenTemplate() {
+  static const Template recipe(ERROR_SCREEN, buildErrorScreen);
+  return recipe;
+}
+
+GameObject& Overlays::placeLoadingScreen(Scene& scene, bool shown) {
+  GameObject& overlay = loadingScreenTemplate().instantiate(scene);
+  overlay.setActive(shown);
+  return overlay;
+}
+
+GameObject& Overlays::placeErrorScreen(Scene& scene) {
+  for (GameObject* kept : SceneManager::keptObjects().findGameObjectsWithTag(GameFlow::ERROR_SCREEN_TAG, true)) {
+    if (kept->getComponent<ErrorScreen>()) {
+      return *kept;
+    }
+  }
+  return errorScreenTemplate().instantiate(scene);
+}
+
+}  // namespace peelora

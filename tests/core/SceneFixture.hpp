@@ -1,0 +1,61 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/AudioPlayer.hpp"
+#include "engine/Engine.hpp"
+#include "engine/Log.hpp"
+#include "engine/Resources.hpp"
+#include "engine/Scene.hpp"
+#include "engine/SceneDriver.hpp"
+#include "engine/SceneManager.hpp"
+#include "platform/services/MemoryCrashReporter.hpp"
+#include "platform/services/MemoryDevice.hpp"
+
+namespace peelora::test {
+
+// The engine headless on a 60 fps test clock, a device and crash reporter that remember what they
+// were asked, and scenes registered by name whose builds are counted.
+class SceneFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Engine::reset();
+    Resources::reset();
+    audio = std::make_shared<RecordingAudioPlayer>();
+    Audio::setPlayer(audio);
+    device = std::make_shared<MemoryDevice>();
+    Device::setInstance(device);
+    crashes = std::make_shared<MemoryCrashReporter>();
+    CrashReporter::setInstance(crashes);
+    Log::capture();
+  }
+
+  void TearDown() override {
+    Engine::reset();
+    Resources::reset();
+  }
+
+  // Registers `name`; each build runs `content` and counts.
+  void addScene(const std::string& name, std::function<void(Scene&)> content = {}) {
+    SceneManager::registerScene(name, [this, name, content](Scene& scene) {
+      ++builds[name];
+      scene.beginBuild();
+      if (content) {
+        content(scene);
+      }
+      scene.endBuild();
+    });
+  }
+
+  SceneDriver driver;
+  std::map<std::string, int> builds;
+  std::shared_ptr<RecordingAudioPlayer> audio;
+  std::shared_ptr<MemoryDevice> device;
+  std::shared_ptr<MemoryCrashReporter> crashes;
+};
+
+}  // namespace peelora::test
