@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/Log.hpp"
+#include "platform/sdl/UnusedTextures.hpp"
 
 namespace peelora {
 
@@ -64,16 +65,6 @@ SDL_Texture* ImageTextureCache::texture(const Image& image) {
   return entry.texture;
 }
 
-void ImageTextureCache::endFrame() {
-  for (auto it = entries_.begin(); it != entries_.end();) {
-    if (!it->second.used) {
-      SDL_DestroyTexture(it->second.texture);
-      it = entries_.erase(it);
-    } else {
-      it->second.used = false;
-      ++it;
-    }
-  }
-}
+void ImageTextureCache::endFrame() { dropUnusedTextures(entries_); }
 
 }  // namespace peelora

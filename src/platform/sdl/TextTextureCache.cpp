@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include "engine/Log.hpp"
+#include "platform/sdl/UnusedTextures.hpp"
 
 namespace peelora {
 
@@ -32,16 +33,6 @@ const TextTextureCache::Entry& TextTextureCache::texture(TTF_Font* font, const s
   return entry;
 }
 
-void TextTextureCache::endFrame() {
-  for (auto it = entries_.begin(); it != entries_.end();) {
-    if (!it->second.used) {
-      SDL_DestroyTexture(it->second.texture);
-      it = entries_.erase(it);
-    } else {
-      it->second.used = false;
-      ++it;
-    }
-  }
-}
+void TextTextureCache::endFrame() { dropUnusedTextures(entries_); }
 
 }  // namespace peelora
