@@ -35,7 +35,7 @@ class HttpRemoteConfigTest : public ::testing::Test {
   ~HttpRemoteConfigTest() override { std::filesystem::remove_all(dir_); }
 
   std::unique_ptr<HttpRemoteConfigClient> makeClient() {
-    auto client = std::make_unique<HttpRemoteConfigClient>(http_, server_.baseUrl(), (dir_ / "remote-config.json").string(),
+    auto client = std::make_unique<HttpRemoteConfigClient>(http_, BackendAddress::fixed(server_.baseUrl()), (dir_ / "remote-config.json").string(),
                                                            [this] { return now_.load(); });
     client->setDefaults(kDefaults);
     return client;

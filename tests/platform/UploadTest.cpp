@@ -30,6 +30,7 @@ class UploadTest : public ::testing::Test {
   }
   ~UploadTest() override { std::filesystem::remove_all(dir_); }
 
+  std::shared_ptr<BackendAddress> backend() const { return BackendAddress::fixed(server_.baseUrl()); }
   std::string file(const std::string& name) const { return (dir_ / name).string(); }
 
   // Every item the backend has been sent under the key, over all requests.
@@ -51,7 +52,7 @@ class UploadTest : public ::testing::Test {
 };
 
 TEST_F(UploadTest, AnalyticsEventsArriveBatchedWithTheirParametersAndIdentity) {
-  HttpAnalyticsClient client(http_, server_.baseUrl(), file("analytics.jsonl"), 1h);
+  HttpAnalyticsClient client(http_, backend(), file("analytics.jsonl"), 1h);
   client.setUserId("device-1");
   client.setUserProperty("allowAdFeatures", "true");
   client.logLoginEvent();
@@ -75,7 +76,7 @@ TEST_F(UploadTest, AnalyticsEventsArriveBatchedWithTheirParametersAndIdentity) {
 }
 
 TEST_F(UploadTest, WithCollectionOffNothingIsRecordedOrSent) {
-  HttpAnalyticsClient client(http_, server_.baseUrl(), file("analytics.jsonl"), 1h);
+  HttpAnalyticsClient client(http_, backend(), file("analytics.jsonl"), 1h);
   client.logEvent("free_play_started");
   client.setAnalyticsCollectionEnabled(false);
   client.logEvent("daily_challange_started");
@@ -89,7 +90,7 @@ TEST_F(UploadTest, WithCollectionOffNothingIsRecordedOrSent) {
 TEST_F(UploadTest, EventsWaitOnDiskWhileTheBackendIsDownAndGoWhenItIsBack) {
   status_ = 500;
   {
-    HttpAnalyticsClient client(http_, server_.baseUrl(), file("analytics.jsonl"), 1h);
+    HttpAnalyticsClient client(http_, backend(), file("analytics.jsonl"), 1h);
     client.logEvent("game_finished", {{"points", 120}});
     client.flush();
     ASSERT_TRUE(waitFor([&] { return server_.requestCount() == 1; }));
@@ -97,7 +98,7 @@ TEST_F(UploadTest, EventsWaitOnDiskWhileTheBackendIsDownAndGoWhenItIsBack) {
     EXPECT_EQ(client.waiting(), 1u);
   }
   status_ = 200;
-  HttpAnalyticsClient restarted(http_, server_.baseUrl(), file("analytics.jsonl"), 1h);
+  HttpAnalyticsClient restarted(http_, backend(), file("analytics.jsonl"), 1h);
   EXPECT_EQ(restarted.waiting(), 1u);
   restarted.flush();
   ASSERT_TRUE(waitFor([&] { return restarted.waiting() == 0; }));
@@ -106,7 +107,7 @@ TEST_F(UploadTest, EventsWaitOnDiskWhileTheBackendIsDownAndGoWhenItIsBack) {
 
 TEST_F(UploadTest, ABatchTheBackendRefusesAsMalformedIsDroppedNotRetried) {
   status_ = 400;
-  HttpAnalyticsClient client(http_, server_.baseUrl(), file("analytics.jsonl"), 1h);
+  HttpAnalyticsClient client(http_, backend(), file("analytics.jsonl"), 1h);
   client.logEvent("guess");
   client.flush();
   ASSERT_TRUE(waitFor([&] { return client.waiting() == 0; }));
@@ -114,7 +115,7 @@ TEST_F(UploadTest, ABatchTheBackendRefusesAsMalformedIsDroppedNotRetried) {
 }
 
 TEST_F(UploadTest, EventsTheBackendWouldRefuseAreNotRecorded) {
-  HttpAnalyticsClient client(http_, server_.baseUrl(), "", 1h);
+  HttpAnalyticsClient client(http_, backend(), "", 1h);
   client.logEvent("");
   client.logEvent(std::string(101, 'x'));
   client.logEvent("guess", {{"text", std::string(5000, 'y')}});
@@ -123,7 +124,7 @@ TEST_F(UploadTest, EventsTheBackendWouldRefuseAreNotRecorded) {
 
 TEST_F(UploadTest, TheQueueKeepsOnlyTheNewestItemsAcrossARestart) {
   status_ = 500;
-  UploadQueue::Options options{server_.baseUrl() + "/analytics", "events", file("bounded.jsonl"), 3, 10, 1h};
+  UploadQueue::Options options{backend(), "/analytics", "events", file("bounded.jsonl"), 3, 10, 1h};
   {
     auto queue = UploadQueue::create(http_, options);
     for (int i = 0; i < 5; ++i) {
@@ -146,12 +147,12 @@ TEST_F(UploadTest, ADamagedQueueLineIsSkippedAndTheRestIsKept) {
     std::ofstream out(file("damaged.jsonl"));
     out << R"({"name":"first"})" << "\n" << R"({"name":"cut sh)" << "\n" << R"({"name":"last"})" << "\n";
   }
-  auto queue = UploadQueue::create(http_, {server_.baseUrl() + "/analytics", "events", file("damaged.jsonl"), 10, 10, 1h});
+  auto queue = UploadQueue::create(http_, {backend(), "/analytics", "events", file("damaged.jsonl"), 10, 10, 1h});
   EXPECT_EQ(queue->size(), 2u);
 }
 
 TEST_F(UploadTest, ACrashReportCarriesTheLogLinesBeforeIt) {
-  HttpCrashReporter reporter(http_, server_.baseUrl(), file("crash.jsonl"), "1.2.3", 1h);
+  HttpCrashReporter reporter(http_, backend(), file("crash.jsonl"), "1.2.3", 1h);
   reporter.setUserId("device-1");
   reporter.log("Unrecognized response status during creating user: ");
   reporter.logException(std::runtime_error("lookup failed"));
@@ -171,7 +172,7 @@ TEST_F(UploadTest, ACrashReportCarriesTheLogLinesBeforeIt) {
 TEST_F(UploadTest, CrashReportsWaitWhileOfflineAndStayWithinTheBackendsSize) {
   status_ = 500;
   {
-    HttpCrashReporter reporter(http_, server_.baseUrl(), file("crash.jsonl"), "1.2.3", 1h);
+    HttpCrashReporter reporter(http_, backend(), file("crash.jsonl"), "1.2.3", 1h);
     for (int i = 0; i < 200; ++i) {
       reporter.log(std::string(300, 'l'));
     }
@@ -180,7 +181,7 @@ TEST_F(UploadTest, CrashReportsWaitWhileOfflineAndStayWithinTheBackendsSize) {
     reporter.shutdown(500ms);
   }
   status_ = 200;
-  HttpCrashReporter restarted(http_, server_.baseUrl(), file("crash.jsonl"), "1.2.3", 1h);
+  HttpCrashReporter restarted(http_, backend(), file("crash.jsonl"), "1.2.3", 1h);
   ASSERT_TRUE(waitFor([&] { return restarted.waiting() == 0; }));
   const std::string body = server_.requests().back().body;
   EXPECT_LT(body.size(), 16384u);

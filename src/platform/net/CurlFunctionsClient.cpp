@@ -1,8 +1,5 @@
 #include "platform/net/CurlFunctionsClient.hpp"
 
-#include <exception>
-
-#include "engine/Log.hpp"
 
 namespace peelora {
 
@@ -49,19 +46,37 @@ CurlFunctionsClient::CurlFunctionsClient(std::shared_ptr<HttpClient> http, std::
 
 CurlFunctionsClient::CurlFunctionsClient(std::shared_ptr<HttpClient> http, std::string baseUrl,
                                          std::string region, Options options)
-    : http_(http ? std::move(http) : HttpClient::shared()), baseUrl_(std::move(baseUrl)),
-      region_(std::move(region)), options_(options) {
-  while (!baseUrl_.empty() && baseUrl_.back() == '/') {
-    baseUrl_.pop_back();
-  }
-}
+    : CurlFunctionsClient(std::move(http), BackendAddress::fixed(std::move(baseUrl)), std::move(region), options) {}
+
+CurlFunctionsClient::CurlFunctionsClient(std::shared_ptr<HttpClient> http, std::shared_ptr<BackendAddress> address,
+                                         std::string region)
+    : CurlFunctionsClient(std::move(http), std::move(address), std::move(region), Options{}) {}
+
+CurlFunctionsClient::CurlFunctionsClient(std::shared_ptr<HttpClient> http, std::shared_ptr<BackendAddress> address,
+                                         std::string region, Options options)
+    : http_(http ? std::move(http) : HttpClient::shared()),
+      address_(address ? std::move(address) : std::make_shared<BackendAddress>()), region_(std::move(region)),
+      options_(options) {}
 
 void CurlFunctionsClient::call(const std::string& name, std::optional<nlohmann::json> data,
                                std::function<void(const nlohmann::json&)> onResult,
                                std::function<void(const FunctionsFailure&)> onFailure) {
+  const std::string base = address_->get();
+  const bool plainName = !name.empty() && name.find_first_not_of(
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_-") == std::string::npos;
+  if (base.empty() || !plainName) {
+    FunctionsFailure failure = base.empty() ? makeFailure("UNAVAILABLE", "No backend is running")
+                                            : makeFailure("INVALID_ARGUMENT", "Bad function name");
+    http_->post([onFailure = std::move(onFailure), failure] {
+      if (onFailure) {
+        onFailure(failure);
+      }
+    });
+    return;
+  }
   HttpRequest request;
   request.method = "POST";
-  request.url = baseUrl_ + "/" + region_ + "/" + name;
+  request.url = base + "/" + region_ + "/" + name;
   request.headers = {"Content-Type: application/json", "Accept: application/json"};
   nlohmann::json body;
   body["data"] = data ? std::move(*data) : nlohmann::json(nullptr);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/net/BackendAddress.hpp"
 #include "platform/net/FunctionsClient.hpp"
 #include "platform/net/HttpClient.hpp"
 
@@ -22,6 +23,10 @@ class CurlFunctionsClient : public FunctionsClient {
   CurlFunctionsClient(std::shared_ptr<HttpClient> http, std::string baseUrl, std::string region);
   CurlFunctionsClient(std::shared_ptr<HttpClient> http, std::string baseUrl, std::string region,
                       Options options);
+  // Follows the shared address; a call made while it is empty fails with "UNAVAILABLE".
+  CurlFunctionsClient(std::shared_ptr<HttpClient> http, std::shared_ptr<BackendAddress> address, std::string region);
+  CurlFunctionsClient(std::shared_ptr<HttpClient> http, std::shared_ptr<BackendAddress> address, std::string region,
+                      Options options);
 
   void call(const std::string& name, std::optional<nlohmann::json> data,
             std::function<void(const nlohmann::json& result)> onResult,
@@ -33,7 +38,7 @@ class CurlFunctionsClient : public FunctionsClient {
 
  private:
   std::shared_ptr<HttpClient> http_;
-  std::string baseUrl_;
+  std::shared_ptr<BackendAddress> address_;
   std::string region_;
   Options options_;
 };

@@ -19,8 +19,8 @@ constexpr auto PROBE_INTERVAL = std::chrono::seconds(2);
 constexpr int PROBE_TIMEOUT_MS = 1000;
 }  // namespace
 
-DesktopDevice::DesktopDevice(std::string dataDir, std::string backendUrl)
-    : dataDir_(std::move(dataDir)), backendUrl_(std::move(backendUrl)) {}
+DesktopDevice::DesktopDevice(std::string dataDir, std::shared_ptr<BackendAddress> backend)
+    : dataDir_(std::move(dataDir)), backend_(backend ? std::move(backend) : std::make_shared<BackendAddress>()) {}
 
 std::string DesktopDevice::deviceId() {
   std::lock_guard lock(mutex_);
@@ -49,18 +49,18 @@ std::string DesktopDevice::deviceId() {
 }
 
 NetworkReachability DesktopDevice::internetReachability() {
-  std::string url;
+  const std::string url = backend_->get();
   {
     std::lock_guard lock(mutex_);
     const auto now = std::chrono::steady_clock::now();
-    if (probed_ && now - lastProbe_ < PROBE_INTERVAL) {
+    if (probed_ && url == probedUrl_ && now - lastProbe_ < PROBE_INTERVAL) {
       return lastReachability_;
     }
-    url = backendUrl_;
   }
   const bool reachable = !url.empty() && TcpProbe::canConnect(url, PROBE_TIMEOUT_MS);
   std::lock_guard lock(mutex_);
   probed_ = true;
+  probedUrl_ = url;
   lastProbe_ = std::chrono::steady_clock::now();
   lastReachability_ = reachable ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable;
   return lastReachability_;
@@ -71,12 +71,6 @@ std::string DesktopDevice::appVersion() { return PEELORA_VERSION; }
 void DesktopDevice::quit() { PlatformHooks::quit(); }
 
 void DesktopDevice::moveToBackground() { PlatformHooks::moveToBackground(); }
-
-void DesktopDevice::setBackendUrl(std::string backendUrl) {
-  std::lock_guard lock(mutex_);
-  backendUrl_ = std::move(backendUrl);
-  probed_ = false;
-}
 
 std::string DesktopDevice::makeUuid() {
   std::random_device entropy;

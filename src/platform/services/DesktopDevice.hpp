@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/net/BackendAddress.hpp"
 #include "platform/services/Device.hpp"
 
 namespace peelora {
@@ -13,7 +14,7 @@ namespace peelora {
 // (a probe blocks for at most one second).
 class DesktopDevice : public Device {
  public:
-  DesktopDevice(std::string dataDir, std::string backendUrl);
+  DesktopDevice(std::string dataDir, std::shared_ptr<BackendAddress> backend);
 
   std::string deviceId() override;
   NetworkReachability internetReachability() override;
@@ -21,7 +22,6 @@ class DesktopDevice : public Device {
   void quit() override;
   void moveToBackground() override;
 
-  void setBackendUrl(std::string backendUrl);
   // A random version-4 UUID in its 36-character text form.
   static std::string makeUuid();
   static bool isUuid(const std::string& text);
@@ -29,7 +29,8 @@ class DesktopDevice : public Device {
  private:
   std::mutex mutex_;
   std::string dataDir_;
-  std::string backendUrl_;
+  std::shared_ptr<BackendAddress> backend_;
+  std::string probedUrl_;
   std::string deviceId_;
   NetworkReachability lastReachability_ = NetworkReachability::NotReachable;
   std::chrono::steady_clock::time_point lastProbe_{};

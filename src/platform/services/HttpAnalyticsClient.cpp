@@ -19,10 +19,11 @@ nlohmann::json parameterValue(const AnalyticsParameter::Value& value) {
 
 }  // namespace
 
-HttpAnalyticsClient::HttpAnalyticsClient(std::shared_ptr<HttpClient> http, const std::string& baseUrl,
+HttpAnalyticsClient::HttpAnalyticsClient(std::shared_ptr<HttpClient> http, std::shared_ptr<BackendAddress> backend,
                                          const std::string& queueFile, std::chrono::milliseconds interval) {
   UploadQueue::Options options;
-  options.url = baseUrl + "/analytics";
+  options.address = std::move(backend);
+  options.route = "/analytics";
   options.listKey = "events";
   options.filePath = queueFile;
   options.maxItems = 1000;

@@ -20,7 +20,7 @@ class HttpAnalyticsClient : public AnalyticsClient {
   static constexpr size_t MAX_NAME_BYTES = 100;
   static constexpr size_t MAX_PARAMETERS_BYTES = 4096;
 
-  HttpAnalyticsClient(std::shared_ptr<HttpClient> http, const std::string& baseUrl, const std::string& queueFile,
+  HttpAnalyticsClient(std::shared_ptr<HttpClient> http, std::shared_ptr<BackendAddress> backend, const std::string& queueFile,
                       std::chrono::milliseconds interval = std::chrono::seconds(30));
   ~HttpAnalyticsClient() override;
 

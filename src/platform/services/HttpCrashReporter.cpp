@@ -20,12 +20,13 @@ std::string clip(const std::string& text, size_t maxBytes) {
 
 }  // namespace
 
-HttpCrashReporter::HttpCrashReporter(std::shared_ptr<HttpClient> http, const std::string& baseUrl,
+HttpCrashReporter::HttpCrashReporter(std::shared_ptr<HttpClient> http, std::shared_ptr<BackendAddress> backend,
                                      const std::string& queueFile, std::string appVersion,
                                      std::chrono::milliseconds retryInterval)
     : appVersion_(std::move(appVersion)) {
   UploadQueue::Options options;
-  options.url = baseUrl + "/crash";
+  options.address = std::move(backend);
+  options.route = "/crash";
   options.listKey = "reports";
   options.filePath = queueFile;
   options.maxItems = 50;

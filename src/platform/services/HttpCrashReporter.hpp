@@ -21,7 +21,7 @@ class HttpCrashReporter : public CrashReporter {
   static constexpr size_t MAX_MESSAGE_BYTES = 8000;
   static constexpr size_t MAX_REPORT_BYTES = 15000;
 
-  HttpCrashReporter(std::shared_ptr<HttpClient> http, const std::string& baseUrl, const std::string& queueFile,
+  HttpCrashReporter(std::shared_ptr<HttpClient> http, std::shared_ptr<BackendAddress> backend, const std::string& queueFile,
                     std::string appVersion, std::chrono::milliseconds retryInterval = std::chrono::seconds(60));
   ~HttpCrashReporter() override;
 

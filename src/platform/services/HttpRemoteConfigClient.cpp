@@ -9,9 +9,9 @@
 
 namespace peelora {
 
-HttpRemoteConfigClient::HttpRemoteConfigClient(std::shared_ptr<HttpClient> http, std::string baseUrl,
+HttpRemoteConfigClient::HttpRemoteConfigClient(std::shared_ptr<HttpClient> http, std::shared_ptr<BackendAddress> backend,
                                                std::string storagePath, std::function<int64_t()> nowUnixSeconds)
-    : http_(http ? std::move(http) : HttpClient::shared()), baseUrl_(std::move(baseUrl)),
+    : http_(http ? std::move(http) : HttpClient::shared()), backend_(backend ? std::move(backend) : std::make_shared<BackendAddress>()),
       state_(std::make_shared<State>()) {
   state_->storagePath = std::move(storagePath);
   state_->now = std::move(nowUnixSeconds);
@@ -41,8 +41,18 @@ void HttpRemoteConfigClient::fetch(std::chrono::seconds cacheExpiration, std::fu
     });
     return;
   }
+  const std::string base = backend_->get();
+  if (base.empty()) {
+    state_->cache.fetchFailed(FetchFailureReason::Error, "No backend is running");
+    http_->post([onComplete = std::move(onComplete)] {
+      if (onComplete) {
+        onComplete(false);
+      }
+    });
+    return;
+  }
   HttpRequest request;
-  request.url = baseUrl_ + "/config";
+  request.url = base + "/config";
   request.headers = {"Accept: application/json"};
   request.maxResponseBytes = 1024 * 1024;
   http_->send(std::move(request), [state = state_, onComplete = std::move(onComplete)](const HttpResponse& response) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/net/BackendAddress.hpp"
 #include "platform/net/HttpClient.hpp"
 #include "platform/services/RemoteConfigCache.hpp"
 #include "platform/services/RemoteConfigClient.hpp"
@@ -15,7 +16,7 @@ namespace peelora {
 // activated values and honours the cache expiration of the last fetch.
 class HttpRemoteConfigClient : public RemoteConfigClient {
  public:
-  HttpRemoteConfigClient(std::shared_ptr<HttpClient> http, std::string baseUrl, std::string storagePath,
+  HttpRemoteConfigClient(std::shared_ptr<HttpClient> http, std::shared_ptr<BackendAddress> backend, std::string storagePath,
                          std::function<int64_t()> nowUnixSeconds = nullptr);
 
   void setDefaults(const std::map<std::string, RemoteConfigValue>& defaults) override;
@@ -38,7 +39,7 @@ class HttpRemoteConfigClient : public RemoteConfigClient {
   };
 
   std::shared_ptr<HttpClient> http_;
-  std::string baseUrl_;
+  std::shared_ptr<BackendAddress> backend_;
   std::shared_ptr<State> state_;
 };
 

@@ -132,7 +132,7 @@ bool UploadQueue::settle(uint64_t lastSeq, const HttpResponse& response) {
     return false;
   }
   if (refused) {
-    Log::error("The backend refused a batch for " + options_.url + ": HTTP " +
+    Log::error("The backend refused a batch for " + options_.route + ": HTTP " +
                std::to_string(response.status) + " " + response.body.substr(0, 200));
   }
   // Trimming may have dropped part of the batch meanwhile; what is left of it is still in front.
@@ -149,12 +149,12 @@ void UploadQueue::flush() {
   uint64_t lastSeq = 0;
   {
     std::lock_guard lock(mutex_);
-    if (inFlight_ || paused_ || items_.empty()) {
+    if (inFlight_ || paused_ || items_.empty() || url().empty()) {
       return;
     }
     count = std::min(items_.size(), options_.batchSize);
     request.method = "POST";
-    request.url = options_.url;
+    request.url = url();
     request.headers = {"Content-Type: application/json"};
     request.body = batchBody(count, lastSeq);
     request.totalTimeoutMs = 10000;
@@ -181,7 +181,7 @@ void UploadQueue::flush() {
 void UploadQueue::flushNow(std::chrono::milliseconds budget) {
   const auto deadline = std::chrono::steady_clock::now() + budget;
   std::unique_lock lock(mutex_);
-  while (!items_.empty() && !paused_ && !inFlight_) {
+  while (!items_.empty() && !paused_ && !inFlight_ && !url().empty()) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {
       return;
@@ -189,7 +189,7 @@ void UploadQueue::flushNow(std::chrono::milliseconds budget) {
     const size_t count = std::min(items_.size(), options_.batchSize);
     HttpRequest request;
     request.method = "POST";
-    request.url = options_.url;
+    request.url = url();
     request.headers = {"Content-Type: application/json"};
     uint64_t lastSeq = 0;
     request.body = batchBody(count, lastSeq);
@@ -204,6 +204,11 @@ void UploadQueue::flushNow(std::chrono::milliseconds budget) {
       return;
     }
   }
+}
+
+std::string UploadQueue::url() const {
+  const std::string base = options_.address ? options_.address->get() : std::string();
+  return base.empty() ? base : base + options_.route;
 }
 
 void UploadQueue::setPaused(bool paused) {

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/net/BackendAddress.hpp"
 #include "platform/net/HttpClient.hpp"
 
 namespace peelora {
@@ -26,7 +27,8 @@ namespace peelora {
 class UploadQueue : public std::enable_shared_from_this<UploadQueue> {
  public:
   struct Options {
-    std::string url;
+    std::shared_ptr<BackendAddress> address;
+    std::string route;  // e.g. "/analytics"
     std::string listKey;
     std::string filePath;  // "" keeps the queue in memory only
     size_t maxItems = 1000;
@@ -59,6 +61,8 @@ class UploadQueue : public std::enable_shared_from_this<UploadQueue> {
   // Applies the outcome of sending the items up to lastSeq; returns true when they are done with.
   bool settle(uint64_t lastSeq, const HttpResponse& response);
   void rewriteFile();
+  // "" while the backend has no address.
+  std::string url() const;
   void load();
   void timerLoop();
 

@@ -1,0 +1,52 @@
+#include "platform/services/HouseInterstitial.hpp"
+
+#include "engine/Dispatcher.hpp"
+#include "engine/Log.hpp"
+#include "engine/Time.hpp"
+#include "platform/net/ImageDecoder.hpp"
+
+namespace peelora {
+
+HouseInterstitial::HouseInterstitial(const std::string& imagePath) {
+  if (imagePath.empty()) {
+    return;
+  }
+  ImageDecoder::Result loaded = ImageDecoder::decodeFile(imagePath);
+  if (!loaded.image) {
+    Log::error("House interstitial not available: " + loaded.error);
+    return;
+  }
+  image_ = std::move(loaded.image);
+}
+
+bool HouseInterstitial::show(std::function<void()> onClosed) {
+  if (!isReady() || showing_) {
+    return false;
+  }
+  showing_ = true;
+  onClosed_ = std::move(onClosed);
+  Dispatcher::instance().enqueue(closeWhenDue(shared_from_this(), ++shows_));
+  return true;
+}
+
+void HouseInterstitial::close() {
+  if (!showing_) {
+    return;
+  }
+  showing_ = false;
+  auto onClosed = std::move(onClosed_);
+  onClosed_ = nullptr;
+  if (onClosed) {
+    onClosed();
+  }
+}
+
+Routine HouseInterstitial::closeWhenDue(std::shared_ptr<HouseInterstitial> self, uint64_t showing) {
+  const double due = Time::time() + SHOW_SECONDS;
+  co_await until([self, showing, due] { return !self->showing_ || self->shows_ != showing || Time::time() >= due; });
+  if (self->showing_ && self->shows_ == showing) {
+    self->close();
+  }
+}
+
+}  // namespace peelora

@@ -1,0 +1,118 @@
+#include "platform/services/PlatformServices.hpp"
+
+#include <filesystem>
+#include <mutex>
+
+#include "engine/Log.hpp"
+#include "platform/net/CurlFunctionsClient.hpp"
+#include "platform/net/FunctionsClient.hpp"
+#include "platform/net/HttpClient.hpp"
+#include "platform/services/AnalyticsClient.hpp"
+#include "platform/services/CrashReporter.hpp"
+#include "platform/services/DesktopDependencyCheck.hpp"
+#include "platform/services/DesktopDevice.hpp"
+#include "platform/services/DesktopMobileServices.hpp"
+#include "platform/services/HttpAnalyticsClient.hpp"
+#include "platform/services/HttpCrashReporter.hpp"
+#include "platform/services/HttpRemoteConfigClient.hpp"
+#include "platform/services/KeyValueStore.hpp"
+#include "platform/services/SqliteKeyValueStore.hpp"
+
+#ifndef PEELORA_VERSION
+#define PEELORA_VERSION "0.0.0"
+#endif
+
+namespace peelora {
+
+namespace {
+
+struct Installed {
+  std::mutex mutex;
+  std::shared_ptr<HttpClient> http;
+  std::shared_ptr<BackendAddress> backend = std::make_shared<BackendAddress>();
+  std::shared_ptr<BackendLauncher> launcher;
+  std::shared_ptr<HttpAnalyticsClient> analytics;
+  std::shared_ptr<HttpCrashReporter> crashes;
+};
+
+Installed& installed() {
+  static Installed state;
+  return state;
+}
+
+}  // namespace
+
+bool PlatformServices::install(const Settings& settings, Options options) {
+  Installed& state = installed();
+  std::lock_guard lock(state.mutex);
+  const std::string& dataDir = settings.dataDir;
+  std::error_code error;
+  std::filesystem::create_directories(dataDir, error);
+  if (error) {
+    Log::error("Cannot create the data folder " + dataDir + ": " + error.message());
+  }
+
+  state.http = std::make_shared<HttpClient>();
+  state.launcher = settings.backendUrl.empty() ? options.launcher : nullptr;
+  state.backend->set(settings.backendUrl);
+  if (state.launcher) {
+    state.backend->set(state.launcher->start());
+  }
+  const bool haveBackend = !state.backend->get().empty();
+  if (!haveBackend) {
+    Log::error("No backend address is set and the embedded backend did not start");
+  }
+
+  // The game asks for its one region by name; the setting names the region the backend serves.
+  FunctionsClient::setFactory([http = state.http, backend = state.backend, region = settings.region](const std::string&) {
+    return std::make_shared<CurlFunctionsClient>(http, backend, region);
+  });
+  KeyValueStore::setInstance(std::make_shared<SqliteKeyValueStore>(dataDir + "/prefs.sqlite"));
+  RemoteConfigClient::setInstance(
+      std::make_shared<HttpRemoteConfigClient>(state.http, state.backend, dataDir + "/remote-config.json"));
+  state.analytics = std::make_shared<HttpAnalyticsClient>(state.http, state.backend, dataDir + "/analytics-queue.jsonl");
+  AnalyticsClient::setInstance(state.analytics);
+  state.crashes =
+      std::make_shared<HttpCrashReporter>(state.http, state.backend, dataDir + "/crash-queue.jsonl", PEELORA_VERSION);
+  CrashReporter::setInstance(state.crashes);
+  Device::setInstance(std::make_shared<DesktopDevice>(dataDir, state.backend));
+
+  DesktopMobileServices::Options mobile;
+  mobile.dataDir = dataDir;
+  mobile.picturesDir = DesktopMobileServices::defaultPicturesDir();
+  mobile.houseAdImage = options.houseAdImage;
+  mobile.eeaOverride = settings.eeaOverride;
+  MobileServices::setInstance(std::make_shared<DesktopMobileServices>(mobile));
+
+  std::function<bool()> restart;
+  if (state.launcher) {
+    restart = [launcher = state.launcher, backend = state.backend] {
+      launcher->stop();
+      backend->set(launcher->start());
+      return !backend->get().empty();
+    };
+  }
+  DependencyCheck::setInstance(std::make_shared<DesktopDependencyCheck>(state.http, state.backend, dataDir, restart));
+  return haveBackend;
+}
+
+void PlatformServices::shutdown() {
+  Installed& state = installed();
+  std::lock_guard lock(state.mutex);
+  if (state.analytics) {
+    state.analytics->shutdown(std::chrono::milliseconds(1500));
+  }
+  if (state.crashes) {
+    state.crashes->shutdown(std::chrono::milliseconds(1500));
+  }
+  if (state.http) {
+    state.http->stop();
+  }
+  if (state.launcher) {
+    state.launcher->stop();
+  }
+}
+
+std::shared_ptr<BackendAddress> PlatformServices::backend() { return installed().backend; }
+
+}  // namespace peelora

@@ -1,0 +1,67 @@
+#include "platform/services/embedded/EmbeddedBackend.hpp"
+
+#include <exception>
+#include <filesystem>
+
+#include "engine/Log.hpp"
+
+#ifndef PEELORA_NO_SERVER
+#include "server/EmbeddedServer.hpp"
+#else
+namespace peelora::server {
+// Stand-in while the build has no server library: start() reports that nothing can start.
+class EmbeddedServer {};
+}  // namespace peelora::server
+#endif
+
+namespace peelora {
+
+EmbeddedBackend::EmbeddedBackend(const Settings& settings)
+    : EmbeddedBackend(settings.dataDir + "/backend.sqlite", settings.catalogueManifest) {}
+
+EmbeddedBackend::EmbeddedBackend(std::string sqlitePath, std::string catalogueManifest)
+    : sqlitePath_(std::move(sqlitePath)), catalogueManifest_(std::move(catalogueManifest)) {}
+
+EmbeddedBackend::~EmbeddedBackend() { stop(); }
+
+std::string EmbeddedBackend::start() {
+  std::lock_guard lock(mutex_);
+#ifdef PEELORA_NO_SERVER
+  Log::error("This build has no embedded backend; set a backend address");
+  return "";
+#else
+  if (server_) {
+    return server_->baseUrl();
+  }
+  std::string manifest = catalogueManifest_;
+  std::error_code error;
+  if (!manifest.empty() && !std::filesystem::exists(manifest, error)) {
+    Log::error("Picture catalogue not found at " + manifest + "; the embedded backend starts without it");
+    manifest.clear();
+  }
+  try {
+    server_ = server::EmbeddedServer::start(sqlitePath_, manifest);
+    Log::info("Embedded backend at " + server_->baseUrl());
+    return server_->baseUrl();
+  } catch (const std::exception& e) {
+    Log::error(std::string("The embedded backend could not start: ") + e.what());
+    server_.reset();
+    return "";
+  }
+#endif
+}
+
+void EmbeddedBackend::stop() {
+  std::unique_ptr<server::EmbeddedServer> running;
+  {
+    std::lock_guard lock(mutex_);
+    running = std::move(server_);
+  }
+#ifndef PEELORA_NO_SERVER
+  if (running) {
+    running->stop();
+  }
+#endif
+}
+
+}  // namespace peelora
