@@ -63,8 +63,8 @@ FontLibrary::FontLibrary(AssetDirectory assets) : assets_(std::move(assets)) {
 }
 
 FontLibrary::~FontLibrary() {
-  for (auto& [key, font] : open_) {
-    if (font) TTF_CloseFont(font);
+  for (auto& [key, open] : open_) {
+    if (open.font) TTF_CloseFont(open.font);
   }
 }
 
@@ -79,11 +79,20 @@ std::filesystem::path FontLibrary::resolve(const std::string& resourcePath) {
   return it->second;
 }
 
-TTF_Font* FontLibrary::font(const std::string& resourcePath, int pixelSize, bool bold) {
+FontLibrary::Font FontLibrary::font(const std::string& resourcePath, int pixelSize, bool bold) {
   pixelSize = std::clamp(pixelSize, 1, 1024);
   const std::string path = resolve(resourcePath).string();
-  const auto key = std::make_tuple(path, pixelSize, bold);
-  if (auto it = open_.find(key); it != open_.end()) return it->second;
+  const std::string key = path + "|" + std::to_string(pixelSize) + (bold ? "|bold" : "");
+  if (auto it = open_.find(key); it != open_.end()) {
+    it->second.lastUse = ++uses_;
+    return {it->second.font, key};
+  }
+  if (open_.size() >= MAX_OPEN) {
+    auto oldest = std::min_element(open_.begin(), open_.end(),
+                                   [](const auto& a, const auto& b) { return a.second.lastUse < b.second.lastUse; });
+    if (oldest->second.font) TTF_CloseFont(oldest->second.font);
+    open_.erase(oldest);
+  }
   TTF_Font* font = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), pixelSize);
   if (font == nullptr && !reportedFailure_) {
     reportedFailure_ = true;
@@ -91,8 +100,8 @@ TTF_Font* FontLibrary::font(const std::string& resourcePath, int pixelSize, bool
   }
   // The default face is already bold; only a regular face is made bold by the renderer.
   if (font != nullptr && bold && !faceIsBold(font)) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
-  open_[key] = font;
-  return font;
+  open_[key] = Open{font, ++uses_};
+  return {font, key};
 }
 
 }  // namespace peelora

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <tuple>
+#include <cstdint>
 #include <utility>
 
 #include "platform/sdl/AssetDirectory.hpp"
@@ -22,9 +22,22 @@ class FontLibrary {
   FontLibrary& operator=(const FontLibrary&) = delete;
   ~FontLibrary();
 
-  // The font for a resource path ("" for the default) at a size in output pixels; nullptr only
-  // when no font file can be opened at all (logged once).
-  TTF_Font* font(const std::string& resourcePath, int pixelSize, bool bold);
+  struct Font {
+    TTF_Font* font = nullptr;
+    // Names file, size and style; stays the same for the same request, unlike the pointer, which
+    // a closed font's successor may reuse.
+    std::string key;
+  };
+
+  // At most this many faces stay open; the least recently used one is closed first. Sizes
+  // change with the window, so without a bound a resize drag would open a face per pixel size.
+  static constexpr size_t MAX_OPEN = 48;
+
+  // The font for a resource path ("" for the default) at a size in output pixels. Its font is
+  // null only when no font file can be opened at all (logged once). The pointer is good until
+  // the next call.
+  Font font(const std::string& resourcePath, int pixelSize, bool bold);
+  size_t openCount() const { return open_.size(); }
 
   const std::filesystem::path& defaultFontPath() const { return defaultPath_; }
 
@@ -34,7 +47,12 @@ class FontLibrary {
   AssetDirectory assets_;
   std::filesystem::path defaultPath_;
   std::map<std::string, std::filesystem::path> resolved_;
-  std::map<std::tuple<std::string, int, bool>, TTF_Font*> open_;
+  struct Open {
+    TTF_Font* font = nullptr;
+    uint64_t lastUse = 0;
+  };
+  std::map<std::string, Open> open_;
+  uint64_t uses_ = 0;
   bool reportedFailure_ = false;
 };
 

@@ -161,7 +161,7 @@ void SdlRenderer::drawText(const std::vector<TextRun>& runs, const Rect& box, co
   // Measured in output pixels, laid out in output pixels.
   const TextLayout::Measure measure = [&](std::string_view text, float designSize) {
     TextLayout::Metrics m;
-    TTF_Font* font = fontFor(designSize);
+    TTF_Font* font = fontFor(designSize).font;
     if (font == nullptr) return m;
     m.ascent = static_cast<float>(TTF_FontAscent(font));
     m.height = static_cast<float>(TTF_FontHeight(font));
@@ -184,7 +184,8 @@ void SdlRenderer::drawText(const std::vector<TextRun>& runs, const Rect& box, co
     return Rect{cx - w / 2, cy - h / 2, w, h};
   };
   for (const auto& piece : layout.pieces()) {
-    const auto& entry = texts_.texture(fontFor(piece.fontSize), piece.text);
+    const FontLibrary::Font font = fontFor(piece.fontSize);
+    const auto& entry = texts_.texture(font.font, font.key, piece.text);
     if (entry.texture == nullptr) continue;
     setTint(entry.texture, style.color);
     const SDL_FRect dst = toSdl(place(piece.x, piece.y, static_cast<float>(entry.width),

@@ -12,8 +12,9 @@ TextTextureCache::~TextTextureCache() {
   for (auto& [key, entry] : entries_) SDL_DestroyTexture(entry.texture);
 }
 
-const TextTextureCache::Entry& TextTextureCache::texture(TTF_Font* font, const std::string& text) {
-  auto [it, added] = entries_.try_emplace({font, text});
+const TextTextureCache::Entry& TextTextureCache::texture(TTF_Font* font, const std::string& fontKey,
+                                                         const std::string& text) {
+  auto [it, added] = entries_.try_emplace({fontKey, text});
   Entry& entry = it->second;
   entry.used = true;
   if (!added || font == nullptr || text.empty()) return entry;

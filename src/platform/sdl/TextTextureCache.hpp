@@ -26,14 +26,14 @@ class TextTextureCache {
   TextTextureCache& operator=(const TextTextureCache&) = delete;
   ~TextTextureCache();
 
-  // nullptr texture for empty text or a failed render.
-  const Entry& texture(TTF_Font* font, const std::string& text);
+  // nullptr texture for empty text or a failed render. fontKey names the font (FontLibrary::Font).
+  const Entry& texture(TTF_Font* font, const std::string& fontKey, const std::string& text);
   void endFrame();
   size_t size() const { return entries_.size(); }
 
  private:
   SDL_Renderer* renderer_;
-  std::map<std::pair<TTF_Font*, std::string>, Entry> entries_;
+  std::map<std::pair<std::string, std::string>, Entry> entries_;
 };
 
 }  // namespace peelora
