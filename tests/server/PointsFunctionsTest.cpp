@@ -1,0 +1,104 @@
+#include "tests/server/ServerContractTest.hpp"
+
+namespace peelora::server::testing {
+
+using nlohmann::json;
+
+namespace {
+
+json points(const std::string& device, int64_t amount, const std::string& source) {
+  return {{"userId", device}, {"pointsToAdd", amount}, {"pointsSource", source}};
+}
+
+}  // namespace
+
+TEST_P(ServerContractTest, TheFirstTenFreePlayGamesOfADayCountAndTheEleventhIsRefused) {
+  std::string device = newPlayer();
+  for (int game = 1; game <= 11; ++game) {
+    json result = client().result("addPointsToUser", points(device, 10, "FREE-PLAY"));
+    EXPECT_EQ(result["status"], game <= 10 ? "OK_ADDED" : "NOT-ALLOWED") << "game " << game;
+    EXPECT_EQ(result["freePlayDailyCount"], game);
+  }
+  EXPECT_EQ(client().result("weeklyTop100", {{"userId", device}})["playerPoints"], 100);
+
+  clock().advanceSeconds(Calendar::DAY_SECONDS);  // the next day, same week
+  json nextDay = client().result("addPointsToUser", points(device, 10, "FREE-PLAY"));
+  EXPECT_EQ(nextDay["status"], "OK_ADDED");
+  EXPECT_EQ(nextDay["freePlayDailyCount"], 1);
+  EXPECT_EQ(client().result("weeklyTop100", {{"userId", device}})["playerPoints"], 110);
+}
+
+TEST_P(ServerContractTest, DailyChallengePointsAreAddedOnceADay) {
+  std::string device = newPlayer();
+  client().result("addPointsToUser", points(device, 20, "FREE-PLAY"));
+  json first = client().result("addPointsToUser", points(device, 400, "DAILY-CHALLENGE"));
+  EXPECT_EQ(first["status"], "OK_ADDED");
+  EXPECT_EQ(first["freePlayDailyCount"], 1);
+  json second = client().result("addPointsToUser", points(device, 400, "DAILY-CHALLENGE"));
+  EXPECT_EQ(second["status"], "NOT-ALLOWED");
+  EXPECT_EQ(client().result("weeklyTop100", {{"userId", device}})["playerPoints"], 420);
+
+  clock().advanceSeconds(Calendar::DAY_SECONDS);
+  EXPECT_EQ(client().result("addPointsToUser", points(device, 300, "DAILY-CHALLENGE"))["status"], "OK_ADDED");
+}
+
+TEST_P(ServerContractTest, PointsOutsideWhatAGameCanGiveAreRefusedAndNotCounted) {
+  std::string device = newPlayer();
+  // Defaults: free play 5 rounds x (10 + 10) = 100; the daily challenge 5 x (100 + 100) = 1000.
+  struct Case {
+    json amount;
+    std::string source;
+    int httpStatus;
+  };
+  const Case cases[] = {
+      {-1, "FREE-PLAY", 400},        {0, "FREE-PLAY", 200},           {100, "FREE-PLAY", 200},
+      {101, "FREE-PLAY", 400},       {1001, "DAILY-CHALLENGE", 400},  {-5, "DAILY-CHALLENGE", 400},
+      {1000, "DAILY-CHALLENGE", 200}, {10.5, "FREE-PLAY", 400},        {"10", "FREE-PLAY", 400},
+      {int64_t{1} << 40, "FREE-PLAY", 400}, {10, "UNKNOWN", 400},      {10, "free-play", 400},
+  };
+  for (const Case& row : cases) {
+    TestResponse response = client().call(
+        "addPointsToUser", {{"userId", device}, {"pointsToAdd", row.amount}, {"pointsSource", row.source}});
+    EXPECT_EQ(response.status, row.httpStatus) << row.amount << " " << row.source << ": " << response.body;
+    if (row.httpStatus == 400) {
+      EXPECT_EQ(response.json()["error"]["status"], "INVALID_ARGUMENT");
+      std::string message = response.json()["error"]["message"];
+      bool namesArgument = message.find("pointsToAdd") != std::string::npos ||
+                           message.find("pointsSource") != std::string::npos;
+      EXPECT_TRUE(namesArgument) << message;
+    }
+  }
+  // Only the three accepted games counted: two free play, one challenge.
+  EXPECT_EQ(client().result("weeklyTop100", {{"userId", device}})["playerPoints"], 1100);
+  EXPECT_EQ(client().result("addPointsToUser", points(device, 0, "FREE-PLAY"))["freePlayDailyCount"], 3);
+}
+
+TEST_P(ServerContractTest, TheOperatorsConfigurationMovesThePointsMaximum) {
+  if (GetParam() != "Sqlite") GTEST_SKIP() << "changes configuration that other tests of a shared database read";
+  std::string device = newPlayer();
+  store().setConfigValue("freePlay_nrOfPicsPerGame", "6");
+  EXPECT_EQ(client().call("addPointsToUser", points(device, 120, "FREE-PLAY")).status, 200);
+  EXPECT_EQ(client().call("addPointsToUser", points(device, 121, "FREE-PLAY")).status, 400);
+}
+
+TEST_P(ServerContractTest, PointsOfADeviceWithoutAccountAreRefused) {
+  TestResponse response = client().call("addPointsToUser", points(uniqueDevice(), 10, "FREE-PLAY"));
+  EXPECT_EQ(response.status, 404);
+  EXPECT_EQ(response.json()["error"]["status"], "NOT_FOUND");
+}
+
+TEST_P(ServerContractTest, MetadataNamesTheRunningWeekAndDay) {
+  json metadata = client().result("getDbMetadata", nullptr);
+  int64_t now = clock().nowSeconds();
+  EXPECT_EQ(metadata["currentTimestamp"], now);
+  EXPECT_EQ(metadata["currentWeeklyChallange"], week());
+  EXPECT_EQ(metadata["lastWeeklyChallangeStart"], Calendar::weekStart(week()));
+  EXPECT_EQ(metadata["challengeVersion"], day());
+  EXPECT_TRUE(metadata["dbTimestamp"].is_number_integer());
+  // The week starts on a Monday at 00:00 UTC: 1970-01-05 was one.
+  EXPECT_EQ((Calendar::weekStart(week()) - 4 * Calendar::DAY_SECONDS) % Calendar::WEEK_SECONDS, 0);
+  EXPECT_LE(Calendar::weekStart(week()), now);
+  EXPECT_GT(Calendar::weekStart(week()) + Calendar::WEEK_SECONDS, now);
+}
+
+}  // namespace peelora::server::testing

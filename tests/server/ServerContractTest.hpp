@@ -1,0 +1,64 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <string>
+
+#include "server/ManualClock.hpp"
+#include "server/Server.hpp"
+#include "server/domain/Calendar.hpp"
+#include "tests/server/FixtureCatalogue.hpp"
+#include "tests/server/TempDir.hpp"
+#include "tests/server/TestHttpClient.hpp"
+
+namespace peelora::server::testing {
+
+// A real server on a loopback port with an injected clock and a fixture catalogue, over the
+// store named by the parameter: "Sqlite" (a fresh file) or "Postgres" (the database at
+// PEELORA_TEST_POSTGRES_URL; skipped when unset). Each test runs in a week of its own, far in the
+// future and picked at random, with device ids and names of its own, so tests sharing one
+// PostgreSQL database do not see each other's players.
+class ServerContractTest : public ::testing::TestWithParam<std::string> {
+ public:
+  static constexpr const char* SECRET =
+      "0f8e3f52-3b7a-4c1e-9d2a-6b5e4f3a2c1d-7c6b5a49-3827-4615-a4b3-c2d1e0f9a8b7";
+  static constexpr int FREE_PLAY_PICTURES = 24;
+  static constexpr int CHALLENGE_PICTURES = 6;
+
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Starts (again) over the same store data; a null secret starts without administration.
+  void startServer(const char* secret = SECRET);
+  void stopServer();
+
+  std::string uniqueDevice();
+  // A valid user name no other test uses; length is in characters (at least 9).
+  std::string uniqueName(size_t length = 10);
+  // Creates an account and returns its device id.
+  std::string newPlayer(const std::string& name = "");
+
+  TestHttpClient& client() { return *client_; }
+  Store& store() { return server_->store(); }
+  ManualClock& clock() { return *clock_; }
+  int64_t week() const { return Calendar::week(clock_->nowSeconds()); }
+  int64_t day() const { return Calendar::day(clock_->nowSeconds()); }
+  std::string baseUrl() const { return server_->localUrl(); }
+  unsigned short port() const { return server_->port(); }
+  const std::filesystem::path& catalogueFolder() const { return dir_.path(); }
+
+ private:
+  std::unique_ptr<Store> openStore();
+
+  TempDir dir_;
+  std::filesystem::path manifest_;
+  std::shared_ptr<ManualClock> clock_;
+  std::unique_ptr<Server> server_;
+  std::unique_ptr<TestHttpClient> client_;
+  std::mt19937_64 random_{std::random_device{}()};
+};
+
+}  // namespace peelora::server::testing
