@@ -62,7 +62,9 @@ void SinglePlayerSceneManager::startFreePlay() {
     // A bundle brought fewer pictures than the game needs: say so instead of failing.
     Log::error(EMPTY_CACHE);
     if (loadingScreen) loadingScreen->setActive(false);
-    GameFlow::showErrorScreen(std::string(EMPTY_CACHE));
+    // From the dispatcher, so an error screen made with this scene has started (and hidden
+    // itself) before it is shown.
+    Dispatcher::instance().enqueue([] { GameFlow::showErrorScreen(std::string(EMPTY_CACHE)); });
     return;
   }
   const PicturePtr picture = FreePlayService::getRandomFreePlayPicture();
