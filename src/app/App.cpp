@@ -106,7 +106,7 @@ void App::frameLoop() {
     }
     Uint64 now = SDL_GetPerformanceCounter();
     double elapsed = static_cast<double>(now - last) / ticksPerSecond;
-    if (!platform_->vsync() && elapsed < FRAME_SECONDS) {
+    if ((!platform_->vsync() || platform_->isMinimized()) && elapsed < FRAME_SECONDS) {
       SDL_Delay(static_cast<Uint32>((FRAME_SECONDS - elapsed) * 1000.0));
       now = SDL_GetPerformanceCounter();
       elapsed = static_cast<double>(now - last) / ticksPerSecond;

@@ -2,9 +2,11 @@
 
 #include <string>
 
+#include "engine/AudioPlayer.hpp"
 #include "engine/Button.hpp"
 #include "engine/Canvas.hpp"
 #include "engine/Log.hpp"
+#include "engine/Resources.hpp"
 #include "engine/Scene.hpp"
 #include "engine/Text.hpp"
 #include "engine/UiImage.hpp"
@@ -82,7 +84,10 @@ void StandInScene::build(Scene& scene) {
   GameObject& play = panel(scene, canvas, "PlayButton", {190, 1420, 700, 220}, GREEN, 110);
   play.getComponent<UiImage>()->raycastTarget = true;
   auto& button = play.addComponent<Button>();
-  button.onClick.addListener([] { Log::info("Play pressed"); });
+  button.onClick.addListener([] {
+    Audio::player().playOneShot(Resources::loadAudioClip("Sounds/Click"), 1.0f);
+    Log::info("Play pressed");
+  });
   label(scene, play, "Label", {-350, -110, 700, 220}, "Play", 120, Color::white());
   scene.endBuild();
 }

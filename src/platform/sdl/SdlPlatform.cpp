@@ -142,6 +142,10 @@ InputState SdlPlatform::pollInput() {
 
 bool SdlPlatform::setClipboardText(const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; }
 
+bool SdlPlatform::isMinimized() const {
+  return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0 && !options_.headless;
+}
+
 void SdlPlatform::moveToBackground() { SDL_MinimizeWindow(window_); }
 
 void SdlPlatform::setTextInput(bool active) {

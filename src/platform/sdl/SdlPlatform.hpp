@@ -57,6 +57,8 @@ class SdlPlatform {
   FontLibrary& fonts() { return *fonts_; }
   const AssetDirectory& assets() const { return assets_; }
   bool headless() const { return options_.headless; }
+  // A minimised window shows nothing, and presenting to it may not wait for the display.
+  bool isMinimized() const;
   // Whether presenting waits for the display's refresh; if not, the frame loop paces itself.
   bool vsync() const { return vsync_; }
 
