@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <string>
+#include <unordered_map>
 
 #include "engine/Log.hpp"
 #include "engine/Time.hpp"
@@ -30,6 +31,7 @@ Routine& Routine::operator=(Routine&& other) noexcept {
 Routine::~Routine() {
   if (handle_) {
     handle_.destroy();
+    handle_ = {};
   }
 }
 
@@ -94,30 +96,63 @@ void Routine::promise_type::unhandled_exception() {
   }
 }
 
-Routine::promise_type::Suspend Routine::promise_type::await_transform(WaitSeconds w) {
+Routine::promise_type::Suspend Routine::promise_type::await_transform(const WaitSeconds& w) {
   wait = Wait::Seconds;
   wakeTime = Time::time() + static_cast<double>(w.seconds);
   return {};
 }
 
-Routine::promise_type::Suspend Routine::promise_type::await_transform(WaitEndOfFrame) {
+Routine::promise_type::Suspend Routine::promise_type::await_transform(const WaitEndOfFrame&) {
   wait = Wait::EndOfFrame;
   return {};
 }
 
-Routine::promise_type::Suspend Routine::promise_type::await_transform(WaitNextFrame) {
+Routine::promise_type::Suspend Routine::promise_type::await_transform(const WaitNextFrame&) {
   wait = Wait::NextFrame;
   frame = Time::frameCount();
   return {};
 }
 
-Routine::promise_type::Suspend Routine::promise_type::await_transform(WaitUntil w) {
+namespace {
+
+struct PendingConditions {
+  uint64_t last = 0;
+  std::unordered_map<uint64_t, std::function<bool()>> byTicket;
+};
+
+PendingConditions& pending() {
+  thread_local PendingConditions p;
+  return p;
+}
+
+}  // namespace
+
+WaitUntil untilCondition(std::function<bool()> condition) {
+  PendingConditions& p = pending();
+  const uint64_t ticket = ++p.last;
+  p.byTicket.emplace(ticket, std::move(condition));
+  return WaitUntil{ticket};
+}
+
+Routine::promise_type::Suspend Routine::promise_type::await_transform(const WaitUntil& w) {
+  PendingConditions& p = pending();
+  const auto it = p.byTicket.find(w.ticket);
+  if (it == p.byTicket.end()) {
+    // Awaited twice, or made on another thread: nothing to wait for.
+    return setCondition(nullptr);
+  }
+  std::function<bool()> condition = std::move(it->second);
+  p.byTicket.erase(it);
+  return setCondition(std::move(condition));
+}
+
+Routine::promise_type::Suspend Routine::promise_type::setCondition(std::function<bool()> c) {
   wait = Wait::Until;
-  condition = std::move(w.condition);
+  condition = std::move(c);
   return {};
 }
 
-Routine::promise_type::Suspend Routine::promise_type::await_transform(Routine childRoutine) {
+Routine::promise_type::Suspend Routine::promise_type::await_transform(Routine&& childRoutine) {
   wait = Wait::Child;
   child = std::make_unique<Routine>(std::move(childRoutine));
   // The child runs at once up to its first wait, as a routine started directly would.

@@ -18,9 +18,14 @@ struct WaitSeconds {
 };
 struct WaitEndOfFrame {};
 struct WaitNextFrame {};
+// Only a ticket: the condition waits in a side table until the routine's co_await takes it.
+// Everything a routine co_awaits is trivially destructible on purpose: g++ 12 destroys a
+// temporary operand of co_await twice when its destructor does anything.
 struct WaitUntil {
-  std::function<bool()> condition;
+  uint64_t ticket;
 };
+
+static_assert(std::is_trivially_destructible_v<WaitSeconds> && std::is_trivially_destructible_v<WaitUntil>);
 
 // co_await seconds(1.0f): resumes in the first frame whose game time is at least 1 s later.
 inline WaitSeconds seconds(float s) { return WaitSeconds{s}; }
@@ -28,11 +33,23 @@ inline WaitSeconds seconds(float s) { return WaitSeconds{s}; }
 inline WaitEndOfFrame endOfFrame() { return {}; }
 // co_await nextFrame(): resumes in the next frame's routine step.
 inline WaitNextFrame nextFrame() { return {}; }
-// co_await until(pred): pred is checked once a frame, in the routine step; resumes when it is true.
-inline WaitUntil until(std::function<bool()> condition) { return WaitUntil{std::move(condition)}; }
+WaitUntil untilCondition(std::function<bool()> condition);
 
-// Anything with isDone() (a download, say) can be awaited; it is polled once a frame. isDone() must
-// be safe to call on the main thread while a worker completes the operation.
+// co_await until(pred): pred is checked once a frame, in the routine step; resumes when it is true.
+// A lambda written inside the co_await may capture only trivially destructible things (`this`,
+// pointers, numbers): g++ 12 destroys such a temporary twice. With owning captures (a shared_ptr,
+// a Ref, a string), name the lambda first: `auto ready = [flag] { return *flag; }; co_await until(ready);`
+template <class F>
+WaitUntil until(F&& condition) {
+  static_assert(std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::decay_t<F>>,
+                "a temporary predicate with owning captures inside co_await is destroyed twice by g++ 12; "
+                "name it first");
+  return untilCondition(std::function<bool()>(std::forward<F>(condition)));
+}
+
+// Anything with isDone() (a download, say) can be awaited by name (an lvalue, or a shared_ptr to
+// it held in a variable); it is polled once a frame. isDone() must be safe to call on the main
+// thread while a worker completes the operation.
 template <class T>
 concept Pollable = requires(const T& t) {
   { t.isDone() } -> std::convertible_to<bool>;
@@ -43,6 +60,9 @@ concept Pollable = requires(const T& t) {
 // owner (a component's RoutineList, or the Dispatcher) that resumes it when its wait is over.
 // A routine may also co_await another Routine, which then runs as its child.
 // Coroutines must not be capturing lambdas nor take reference parameters (they would dangle).
+// With g++ 12, never co_await a temporary object that has a destructor of its own (a struct
+// holding a string or a shared_ptr): it is destroyed twice. The waits above are safe; a Routine
+// temporary is safe (it is moved from); downloads are awaited by name.
 class Routine {
  public:
   struct promise_type;
@@ -87,22 +107,25 @@ struct Routine::promise_type {
   // An exception that escapes a routine is logged and ends that routine only.
   void unhandled_exception();
 
-  Suspend await_transform(WaitSeconds w);
-  Suspend await_transform(WaitEndOfFrame w);
-  Suspend await_transform(WaitNextFrame w);
-  Suspend await_transform(WaitUntil w);
-  Suspend await_transform(Routine child);
+  // Operands are taken by reference: g++ 12 destroys by-value operands of await_transform twice.
+  Suspend await_transform(const WaitSeconds& w);
+  Suspend await_transform(const WaitEndOfFrame& w);
+  Suspend await_transform(const WaitNextFrame& w);
+  Suspend await_transform(const WaitUntil& w);
+  Suspend await_transform(Routine&& child);
 
   template <class T>
     requires Pollable<std::remove_cvref_t<T>>
   Suspend await_transform(T&& awaited) {
     const auto* target = &awaited;
-    return await_transform(WaitUntil{[target] { return static_cast<bool>(target->isDone()); }});
+    return setCondition([target] { return static_cast<bool>(target->isDone()); });
   }
 
+  Suspend setCondition(std::function<bool()> condition);
+
   template <Pollable T>
-  Suspend await_transform(std::shared_ptr<T> awaited) {
-    return await_transform(WaitUntil{[awaited] { return awaited && static_cast<bool>(awaited->isDone()); }});
+  Suspend await_transform(const std::shared_ptr<T>& awaited) {
+    return setCondition([awaited] { return awaited && static_cast<bool>(awaited->isDone()); });
   }
 };
 

@@ -34,8 +34,14 @@ Routine waitsEndOfFrame(Trace trace) {
 }
 
 Routine waitsUntil(Trace trace, std::shared_ptr<bool> flag) {
-  co_await until([flag] { return *flag; });
+  auto raised = [flag] { return *flag; };
+  co_await until(raised);
   trace->push_back("released " + std::to_string(Time::frameCount()));
+}
+
+Routine waitsUntilInline(Trace trace, const bool* flag) {
+  co_await until([flag] { return *flag; });
+  trace->push_back("inline released " + std::to_string(Time::frameCount()));
 }
 
 struct FakeDownload {
@@ -105,6 +111,15 @@ TEST_F(Routines, UntilChecksOncePerFrame) {
   *flag = true;
   step();
   EXPECT_EQ(*trace, std::vector<std::string>{"released 6"});
+}
+
+TEST_F(Routines, UntilWithAnInlinePredicate) {
+  static bool flag = false;
+  host().startRoutine(waitsUntilInline(trace, &flag));
+  step(2);
+  flag = true;
+  step();
+  EXPECT_EQ(*trace, std::vector<std::string>{"inline released 3"});
 }
 
 TEST_F(Routines, AwaitsADownloadCompletedOnAnotherThread) {
