@@ -43,7 +43,9 @@ void HouseInterstitial::close() {
 
 Routine HouseInterstitial::closeWhenDue(std::shared_ptr<HouseInterstitial> self, uint64_t showing) {
   const double due = Time::time() + SHOW_SECONDS;
-  co_await until([self, showing, due] { return !self->showing_ || self->shows_ != showing || Time::time() >= due; });
+  // Named, not a temporary: g++ 12 destroys an owning temporary inside co_await twice.
+  auto over = [self, showing, due] { return !self->showing_ || self->shows_ != showing || Time::time() >= due; };
+  co_await until(over);
   if (self->showing_ && self->shows_ == showing) {
     self->close();
   }
