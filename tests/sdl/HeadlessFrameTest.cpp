@@ -149,6 +149,11 @@ TEST_F(HeadlessFrameTest, RoundedRectLeavesItsCornersOpenAndClipsStopDrawing) {
       r.fillRect({600, 100, 400, 400}, GREEN, 0);
       r.popClip();
       r.fillRect({100, 1000, 200, 200}, BLUE, 90);
+      r.pushClip({0, 0, 1080, 1920});
+      r.pushClip({500, 1500, 0, 100});  // an empty list clips everything away
+      r.fillRect({0, 0, 1080, 1920}, BLUE, 0);
+      r.popClip();
+      r.popClip();
     };
   });
   const auto png = frame();

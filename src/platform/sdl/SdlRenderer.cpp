@@ -56,14 +56,14 @@ void SdlRenderer::endFrame() {
   texts_.endFrame();
 }
 
-std::shared_ptr<Image> SdlRenderer::readFrame() const {
+std::shared_ptr<Image> SdlRenderer::readFrame() {
   int w = 0;
   int h = 0;
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return nullptr;
   auto image = std::make_shared<Image>(w, h);
   SDL_RenderSetClipRect(renderer_, nullptr);
   const int result = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, image->data(), w * 4);
-  const_cast<SdlRenderer*>(this)->applyClip();
+  applyClip();
   if (result != 0) return nullptr;
   // The frame is opaque; some drivers leave alpha undefined.
   for (size_t i = 3; i < image->byteSize(); i += 4) image->data()[i] = 255;

@@ -30,7 +30,7 @@ class SdlRenderer : public Renderer {
   // Output size in pixels (the window's size in real pixels).
   Vec2 outputSize() const { return outputSize_; }
   // The pixels drawn so far this frame, row 0 at the top; nullptr when they cannot be read.
-  std::shared_ptr<Image> readFrame() const;
+  std::shared_ptr<Image> readFrame();
 
   void fillRect(const Rect& rect, Color color, float rotation) override;
   void fillRoundedRect(const Rect& rect, float radius, Color color, float rotation) override;
