@@ -1,0 +1,44 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace peelora::server::testing {
+
+// The peelora-server program of this build, run as a child process.
+class ServerProcess {
+ public:
+  // Starts the server and waits for its first stdout line "listening on http://HOST:PORT".
+  explicit ServerProcess(const std::vector<std::string>& arguments);
+  ~ServerProcess();
+  ServerProcess(const ServerProcess&) = delete;
+  ServerProcess& operator=(const ServerProcess&) = delete;
+
+  const std::string& firstLine() const { return firstLine_; }
+  unsigned short port() const { return port_; }
+  // Sends the signal and waits for the exit; returns the exit status (or 128 + signal).
+  int stop(int signal);
+  // What the server wrote to stderr until it exited (after stop()).
+  const std::string& errors() const { return errors_; }
+
+  struct Result {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+  };
+  // Runs a command of the program to its end.
+  static Result run(const std::vector<std::string>& arguments);
+  static std::string program();
+
+ private:
+  pid_t pid_ = -1;
+  int stdout_ = -1;
+  int stderr_ = -1;
+  std::string firstLine_;
+  std::string errors_;
+  unsigned short port_ = 0;
+};
+
+}  // namespace peelora::server::testing

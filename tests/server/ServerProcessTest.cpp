@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+
+#include "tests/server/FixtureCatalogue.hpp"
+#include "tests/server/ServerProcess.hpp"
+#include "tests/server/TempDir.hpp"
+#include "tests/server/TestHttpClient.hpp"
+
+namespace peelora::server::testing {
+
+using nlohmann::json;
+
+namespace {
+
+constexpr const char* SECRET = "11111111-2222-4333-8444-555555555555-66666666-7777-4888-9999-aaaaaaaaaaaa";
+
+class ServerProcessTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    manifest_ = FixtureCatalogue::write(dir_.path(), 8, 6).string();
+    secretFile_ = (dir_.path() / "admin-secret").string();
+    std::ofstream(secretFile_) << SECRET << "\n";
+    db_ = "sqlite:" + (dir_.path() / "server.db").string();
+  }
+  std::vector<std::string> serveArguments() const {
+    return {"--listen", "127.0.0.1:0", "--db", db_, "--catalogue", manifest_, "--admin-secret-file", secretFile_};
+  }
+
+  TempDir dir_;
+  std::string manifest_;
+  std::string secretFile_;
+  std::string db_;
+};
+
+}  // namespace
+
+TEST_F(ServerProcessTest, TheFirstLineNamesTheAddressAndTheSystemChosenPort) {
+  ServerProcess server(serveArguments());
+  EXPECT_EQ(server.firstLine().rfind("listening on http://127.0.0.1:", 0), 0u) << server.firstLine();
+  EXPECT_GT(server.port(), 0);
+  TestHttpClient client(server.port());
+  EXPECT_EQ(client.request("GET", "/healthz").status, 200);
+}
+
+TEST_F(ServerProcessTest, AnsweredWritesSurviveAKillAndARestart) {
+  std::string device = "device-restart";
+  int64_t challenge = 0;
+  std::string pictureUrl = "http://admin.test/restart.png";
+  {
+    ServerProcess server(serveArguments());
+    TestHttpClient client(server.port());
+    ASSERT_EQ(client.result("createUser", {{"username", "Survivor"}, {"deviceId", device}})["status"], "CREATED");
+    client.result("addPointsToUser", {{"userId", device}, {"pointsToAdd", 40}, {"pointsSource", "FREE-PLAY"}});
+    client.result("addPointsToUser", {{"userId", device}, {"pointsToAdd", 700}, {"pointsSource", "DAILY-CHALLENGE"}});
+    challenge = client.result("dailyChallengePictures", {{"userId", device}})["challengeVersion"];
+    client.result("markChallengeDone", {{"userId", device}, {"challengeVersion", challenge}});
+    json picture = {{"category", "Places"}, {"url", pictureUrl}, {"shouldBeScaled", false}, {"allowedFreePlay", true},
+                    {"challengeVersion", -1}};
+    for (int i = 1; i <= 4; ++i) picture["option" + std::to_string(i)] = {{"name", "Place " + std::to_string(i)}, {"correct", i == 4}};
+    client.result("addPicture", {{"pictureDto", picture.dump()}, {"secret", SECRET}});
+    ASSERT_EQ(client.request("POST", "/analytics", R"({"events":[{"name":"restart_event"}]})").status, 200);
+    EXPECT_EQ(server.stop(SIGKILL), 128 + SIGKILL);
+  }
+  ServerProcess again(serveArguments());
+  TestHttpClient client(again.port());
+  json user = client.result("getUserByDeviceId", {{"userId", device}});
+  EXPECT_EQ(user["username"], "Survivor");
+  EXPECT_EQ(user["currentWeeklyPoints"], 740);
+  EXPECT_EQ(client.result("addPointsToUser", {{"userId", device}, {"pointsToAdd", 0}, {"pointsSource", "FREE-PLAY"}})
+                ["freePlayDailyCount"],
+            2);
+  json today = client.result("dailyChallengePictures", {{"userId", device}});
+  if (today["challengeVersion"] == challenge) {  // not when the test crossed midnight
+    EXPECT_EQ(today["status"], "CHALLENGE-ALREADY-COMPLETED");
+  }
+  json all = client.result("getAllPictures", {{"secret", SECRET}});
+  EXPECT_EQ(all.size(), 15u);
+  EXPECT_EQ(all.back()["url"], pictureUrl);
+  again.stop(SIGTERM);
+  ServerProcess::Result stats = ServerProcess::run({"--db", db_, "stats"});
+  EXPECT_NE(stats.out.find("restart_event: 1"), std::string::npos) << stats.out;
+}
+
+TEST_F(ServerProcessTest, SigtermAndSigintStopCleanlyAndTheSecretIsNeverLogged) {
+  for (int signal : {SIGTERM, SIGINT}) {
+    ServerProcess server(serveArguments());
+    TestHttpClient client(server.port());
+    client.call("getAllPictures", {{"secret", SECRET}});
+    client.call("getAllPictures", {{"secret", std::string(SECRET) + "x"}});
+    EXPECT_EQ(server.stop(signal), 0);
+    EXPECT_EQ(server.errors().find(SECRET), std::string::npos);
+    EXPECT_EQ(server.errors().find(SECRET + 10), std::string::npos);
+  }
+}
+
+TEST_F(ServerProcessTest, ASecretFileThatCannotBeReadStopsTheStart) {
+  ServerProcess::Result result =
+      ServerProcess::run({"--listen", "127.0.0.1:0", "--db", db_, "--admin-secret-file", secretFile_ + ".missing"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.err.find("secret"), std::string::npos);
+}
+
+TEST_F(ServerProcessTest, OperatorCommandsSetConfigurationImportTheCatalogueAndReport) {
+  struct Case {
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string output;
+  };
+  const Case cases[] = {
+      {{"--db", db_, "config", "set", "freePlay_nrOfPicsPerGame", "7"}, 0, "freePlay_nrOfPicsPerGame = 7"},
+      {{"--db", db_, "config", "set", "share_link", "https://example.test/peelora"}, 0, "share_link ="},
+      {{"--db", db_, "config", "set", "freePlay_nrOfPicsPerGame", "seven"}, 2, ""},
+      {{"--db", db_, "config", "set", "advertisements_on", "yes"}, 2, ""},
+      {{"--db", db_, "config", "set", "no_such_key", "1"}, 2, ""},
+      {{"--db", db_, "config", "unset", "share_link"}, 0, "share_link unset"},
+      {{"--db", db_, "config", "list"}, 0, "freePlay_nrOfPicsPerGame = 7"},
+      {{"--db", db_, "import-catalogue", manifest_}, 0, "14 added"},
+      {{"--db", db_, "import-catalogue", manifest_}, 0, "14 unchanged"},
+      {{"--db", db_, "import-catalogue", manifest_ + ".missing"}, 1, ""},
+      {{"--db", db_, "stats"}, 0, "players: 0"},
+      {{"--db", db_, "frobnicate"}, 2, ""},
+      {{"--listen", "nowhere"}, 2, ""},
+  };
+  for (const Case& row : cases) {
+    ServerProcess::Result result = ServerProcess::run(row.arguments);
+    std::string command;
+    for (const std::string& argument : row.arguments) command += argument + " ";
+    EXPECT_EQ(result.exitCode, row.exitCode) << command << result.err;
+    EXPECT_NE(result.out.find(row.output), std::string::npos) << command << result.out;
+  }
+  ServerProcess server({"--listen", "127.0.0.1:0", "--db", db_});
+  TestHttpClient client(server.port());
+  EXPECT_EQ(client.request("GET", "/config").json(), json({{"values", {{"freePlay_nrOfPicsPerGame", "7"}}}}));
+}
+
+}  // namespace peelora::server::testing

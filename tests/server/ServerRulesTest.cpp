@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "server/AdminSecret.hpp"
+#include "server/CommandLine.hpp"
+#include "server/catalogue/CatalogueManifest.hpp"
+#include "server/domain/Calendar.hpp"
+#include "server/domain/PictureJson.hpp"
+#include "server/domain/TopListCache.hpp"
+#include "server/domain/UserNames.hpp"
+#include "tests/server/TempDir.hpp"
+
+namespace peelora::server::testing {
+
+TEST(UserNames, FoldLetterCaseSoThatNamesAreUniqueWithoutRegardToIt) {
+  struct Case {
+    std::string a, b;
+  };
+  const Case same[] = {{"PlayerOne", "playerone"}, {"\xC3\x84rger12", "\xC3\xA4rger12"},          // Ä / ä
+                       {"\xCE\xA3ofia12", "\xCF\x83ofia12"},                                      // Σ / σ
+                       {"abcde\xCF\x82", "ABCDE\xCE\xA3"}};                                       // final sigma
+  for (const Case& row : same) {
+    ASSERT_TRUE(UserNames::key(row.a)) << row.a;
+    EXPECT_EQ(UserNames::key(row.a), UserNames::key(row.b)) << row.a << " / " << row.b;
+  }
+  EXPECT_NE(UserNames::key("PlayerOne"), UserNames::key("PlayerTwo"));
+}
+
+TEST(UserNames, RefuseWhatIsNotAProperName) {
+  const std::string refused[] = {"", "abcde", std::string(25, 'a'), " abcdef", "abcdef ", "abc\x01" "def",
+                                 "abc\x7f" "def", "ab\xC2\x85" "cdef",  // NEL, a C1 control
+                                 "\xE2\x80\x83" "abcdef",                // em space in front
+                                 "abc\xFF" "def", "abc\xC3",             // not UTF-8
+                                 "\xC0\xAF" "abcdef",                    // overlong "/"
+                                 "\xED\xA0\x80" "abcdef"};               // a surrogate
+  for (const std::string& name : refused) EXPECT_FALSE(UserNames::key(name)) << name;
+  EXPECT_TRUE(UserNames::key(std::string(24, 'a')));
+  EXPECT_TRUE(UserNames::key("\xF0\x9F\x98\x80" "abcde"));  // an emoji counts as one character
+}
+
+TEST(Calendar, WeeksStartOnMondayAndDaysAtMidnightUtc) {
+  // 2026-12-21 was a Monday.
+  const int64_t monday = 1797811200;
+  EXPECT_EQ(Calendar::weekStart(Calendar::week(monday)), monday);
+  EXPECT_EQ(Calendar::week(monday - 1), Calendar::week(monday) - 1);
+  EXPECT_EQ(Calendar::week(monday + Calendar::WEEK_SECONDS - 1), Calendar::week(monday));
+  EXPECT_EQ(Calendar::dayStart(Calendar::day(monday + 3600)), monday);
+  EXPECT_EQ(Calendar::day(monday - 1), Calendar::day(monday) - 1);
+  EXPECT_EQ(Calendar::week(0), -1);  // 1970-01-01 was a Thursday, before the first counted Monday
+}
+
+TEST(AdminSecret, MatchesOnlyTheWholeSecret) {
+  AdminSecret secret("  abc-def \n");
+  EXPECT_TRUE(secret.matches("abc-def"));
+  for (const char* wrong : {"", "abc-de", "abc-deff", "abc-deg", "ABC-DEF", " abc-def"}) {
+    EXPECT_FALSE(secret.matches(wrong)) << wrong;
+  }
+  EXPECT_FALSE(AdminSecret().matches(""));
+  EXPECT_FALSE(AdminSecret().configured());
+
+  TempDir dir;
+  std::ofstream(dir.path() / "empty") << "\n";
+  EXPECT_THROW(AdminSecret::fromFile((dir.path() / "empty").string()), std::runtime_error);
+  EXPECT_THROW(AdminSecret::fromFile((dir.path() / "missing").string()), std::runtime_error);
+  std::ofstream(dir.path() / "secret") << "s3cret\nsecond line\n";
+  EXPECT_TRUE(AdminSecret::fromFile((dir.path() / "secret").string()).matches("s3cret"));
+}
+
+TEST(CommandLine, ReadsTheServersSettingsAndCommands) {
+  CommandLine line = CommandLine::parse({"--listen", "0.0.0.0:9000", "--db=postgresql://db/peelora", "--public-url",
+                                         "https://peelora.example", "--admin-secret-file", "/run/secret",
+                                         "--catalogue", "assets/catalogue.json", "--threads", "8"});
+  EXPECT_EQ(line.command, CommandLine::Command::SERVE);
+  EXPECT_EQ(line.settings.http.host, "0.0.0.0");
+  EXPECT_EQ(line.settings.http.port, 9000);
+  EXPECT_EQ(line.settings.database, "postgresql://db/peelora");
+  EXPECT_EQ(line.settings.publicUrl, "https://peelora.example");
+  EXPECT_EQ(line.adminSecretFile, "/run/secret");
+  EXPECT_EQ(line.settings.catalogueManifest, "assets/catalogue.json");
+  EXPECT_EQ(line.settings.http.threads, 8);
+
+  EXPECT_EQ(CommandLine::parse({"--listen", "[::1]:0"}).settings.http.host, "::1");
+  CommandLine set = CommandLine::parse({"config", "set", "share_link", "https://x", "--db", "sqlite:a.db"});
+  EXPECT_EQ(set.command, CommandLine::Command::CONFIG_SET);
+  EXPECT_EQ(set.operands, (std::vector<std::string>{"share_link", "https://x"}));
+  EXPECT_EQ(set.settings.database, "sqlite:a.db");
+  EXPECT_EQ(CommandLine::parse({"import-catalogue", "m.json"}).operands, (std::vector<std::string>{"m.json"}));
+
+  const std::vector<std::vector<std::string>> refused = {
+      {"--listen", "8787"}, {"--listen", "host:99999"}, {"--db"}, {"--bogus", "1"}, {"config", "set", "k"},
+      {"config", "wipe"}, {"stats", "now"}, {"import-catalogue"}, {"--threads", "0"}};
+  for (const auto& arguments : refused) {
+    EXPECT_THROW(CommandLine::parse(arguments), std::invalid_argument) << arguments[0];
+  }
+}
+
+TEST(CatalogueManifest, AcceptsOnlyPathsInsideItsFolder) {
+  for (const char* path : {"images/a.png", "a.png", "x/y/z.jpg"}) {
+    EXPECT_TRUE(CatalogueManifest::isSafeRelativePath(path)) << path;
+  }
+  for (const char* path : {"", "/etc/passwd", "../a.png", "images/../../a.png", "images/./a.png", "images//a.png",
+                           "images\\a.png", "images/", "."}) {
+    EXPECT_FALSE(CatalogueManifest::isSafeRelativePath(path)) << path;
+  }
+}
+
+TEST(CatalogueManifest, RefusesAnEntryWithoutACorrectOptionOrItsImage) {
+  TempDir dir;
+  std::ofstream(dir.path() / "a.png") << "png";
+  auto write = [&](const std::string& pictures) {
+    std::ofstream(dir.path() / "catalogue.json") << R"({"pictures":[)" + pictures + "]}";
+    return dir.path() / "catalogue.json";
+  };
+  std::string options = R"("option1":{"name":"A","correct":true},"option2":{"name":"B","correct":false},)"
+                        R"("option3":{"name":"C","correct":false},"option4":{"name":"D","correct":false})";
+  auto good = CatalogueManifest::load(write(R"({"category":"X","url":"a.png","allowedFreePlay":true,)" + options + "}"));
+  ASSERT_EQ(good.pictures().size(), 1u);
+  EXPECT_EQ(good.pictures()[0].imagePath, "a.png");
+  EXPECT_EQ(good.pictures()[0].challengeVersion, -1);
+  EXPECT_TRUE(good.pictures()[0].allowedFreePlay);
+
+  std::string noCorrect = options;
+  noCorrect.replace(noCorrect.find("true"), 4, "false");
+  for (const std::string& entry : {R"({"category":"X","url":"missing.png",)" + options + "}",
+                                   R"({"category":"X","url":"../a.png",)" + options + "}",
+                                   R"({"category":"X","url":"a.png",)" + noCorrect + "}",
+                                   std::string(R"({"category":"X","url":"a.png"})")}) {
+    EXPECT_THROW(CatalogueManifest::load(write(entry)), std::runtime_error) << entry;
+  }
+}
+
+TEST(PictureJson, EncodesAndDecodesPicturePaths) {
+  EXPECT_EQ(PictureJson::encodePath("images/sea lion/ä.png"), "images/sea%20lion/%C3%A4.png");
+  EXPECT_EQ(PictureJson::decodePath("images/sea%20lion/%C3%A4.png"), "images/sea lion/ä.png");
+  EXPECT_FALSE(PictureJson::decodePath("bad%2"));
+  EXPECT_FALSE(PictureJson::decodePath("bad%zz"));
+}
+
+TEST(TopListCache, ServesTheSameTextUntilAWriteCanChangeTheList) {
+  TopListCache cache(TopListCache::Kind::RUNNING_WEEK, std::chrono::hours(1));
+  int builds = 0;
+  auto build = [&] {
+    ++builds;
+    TopListCache::Built built;
+    built.json = "[" + std::to_string(builds) + "]";
+    built.users = {1, 2};
+    built.full = true;
+    built.lastPlacePoints = 50;
+    return built;
+  };
+  EXPECT_EQ(*cache.get(7, build), "[1]");
+  EXPECT_EQ(*cache.get(7, build), "[1]");
+  cache.noteWrite(7, 9, 49);  // an unlisted player stays below the last place
+  EXPECT_EQ(*cache.get(7, build), "[1]");
+  cache.noteWrite(7, 9, 50);  // reaches the last place
+  EXPECT_EQ(*cache.get(7, build), "[2]");
+  cache.noteWrite(7, 2, 51);  // a listed player
+  EXPECT_EQ(*cache.get(7, build), "[3]");
+  EXPECT_EQ(*cache.get(8, build), "[4]");  // another week
+
+  TopListCache shortLived(TopListCache::Kind::FINISHED_WEEK, std::chrono::milliseconds(0));
+  EXPECT_EQ(*shortLived.get(7, build), "[5]");
+  EXPECT_EQ(*shortLived.get(7, build), "[6]");  // expired at once: writes of other processes show
+}
+
+}  // namespace peelora::server::testing
