@@ -68,9 +68,10 @@ Routine AutoPlayer::play() {
     }
     // Wait for the scene the step asked for; a stuck scene is not waited for forever.
     const double since = Time::time();
-    co_await until([scene, since] {
+    auto moved = [scene, since] {
       return SceneManager::activeSceneName() != scene || Time::time() - since > SCENE_TIMEOUT_SECONDS;
-    });
+    };
+    co_await until(moved);
     if (SceneManager::activeSceneName() == scene) {
       Log::error("Autoplay: stuck in " + scene);
       break;
@@ -139,14 +140,14 @@ Routine AutoPlayer::playFinalScore() {
   if (Button* back = buttonNamed("BackButton")) back->click();
 }
 
-Routine AutoPlayer::screenshot(std::string scene) {
+Routine AutoPlayer::screenshot(const char* scene) {
   if (screenshotDir.empty() || shotScenes.count(scene)) co_return;
   shotScenes.insert(scene);
   // The frame is complete after drawing, before it is shown.
   co_await endOfFrame();
   const auto frame = PlatformHooks::captureFrame();
   if (!frame) {
-    Log::error("Autoplay: no frame to save for " + scene);
+    Log::error(std::string("Autoplay: no frame to save for ") + scene);
     co_return;
   }
   std::error_code error;

@@ -33,7 +33,8 @@ class AutoPlayer : public Component {
   Routine playScratch();
   Routine playGuess();
   Routine playFinalScore();
-  Routine screenshot(std::string scene);
+  // A literal scene name: no owning temporaries inside a co_await (g++ 12 destroys them twice).
+  Routine screenshot(const char* scene);
   static Button* buttonNamed(const std::string& name);
 
   int finished = 0;
