@@ -143,6 +143,39 @@ TEST_F(ImageDownloadTest, TheResultIsHandedOverOnlyWhenTheDispatcherRuns) {
   EXPECT_TRUE(d->isDone());
 }
 
+struct RoutineOutcome {
+  bool finished = false;
+  int width = 0;
+  std::string error;
+};
+
+// The way a scene's download routine uses it: start, await by name, read the reports.
+Routine downloadInRoutine(std::string url, std::shared_ptr<HttpClient> http, std::shared_ptr<RoutineOutcome> out) {
+  auto download = ImageDownload::start(url, {}, http);
+  co_await download;
+  out->finished = true;
+  out->width = download->image() ? download->image()->width() : 0;
+  out->error = download->error();
+}
+
+TEST_F(ImageDownloadTest, ARoutineAwaitsTheDownloadAndResumesOnTheMainThread) {
+  auto good = std::make_shared<RoutineOutcome>();
+  auto missing = std::make_shared<RoutineOutcome>();
+  Dispatcher::instance().enqueue(downloadInRoutine(server_.baseUrl() + "/good.png", http_, good));
+  Dispatcher::instance().enqueue(downloadInRoutine(server_.baseUrl() + "/none.png", http_, missing));
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (!(good->finished && missing->finished) && std::chrono::steady_clock::now() < deadline) {
+    Dispatcher::instance().drain();
+    Dispatcher::instance().advanceRoutines(RoutinePhase::Update);
+    std::this_thread::sleep_for(2ms);
+  }
+  EXPECT_TRUE(good->finished);
+  EXPECT_EQ(good->width, 40);
+  EXPECT_EQ(good->error, "");
+  EXPECT_TRUE(missing->finished);
+  EXPECT_EQ(missing->error, "HTTP/1.1 404 Not Found");
+}
+
 TEST(ImageDecoderTest, RejectsTruncatedAndForeignBytes) {
   const std::string png = encodedPicture(8, 8, false);
   struct Case {
