@@ -10,14 +10,15 @@
 namespace peelora::server {
 
 Backend::Backend(Store& store, const Clock& clock, std::string publicBaseUrl, AdminSecret adminSecret,
-                 std::chrono::milliseconds topListTimeToLive)
+                 std::chrono::milliseconds topListTimeToLive, std::chrono::milliseconds configTimeToLive)
     : adminSecret_(std::move(adminSecret)),
       accounts_(store),
       finishedWeeks_(store),
       runningWeekTop_(TopListCache::Kind::RUNNING_WEEK, topListTimeToLive),
       previousWeekTop_(TopListCache::Kind::FINISHED_WEEK, topListTimeToLive),
+      config_(store, configTimeToLive),
       context_{store, clock, std::move(publicBaseUrl), adminSecret_, accounts_, finishedWeeks_, runningWeekTop_,
-               previousWeekTop_} {
+               previousWeekTop_, config_} {
   PlayerFunctions::registerIn(registry_, context_);
   LeaderboardFunctions::registerIn(registry_, context_);
   ChallengeFunctions::registerIn(registry_, context_);

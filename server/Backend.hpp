@@ -19,7 +19,7 @@ namespace peelora::server {
 class Backend {
  public:
   Backend(Store& store, const Clock& clock, std::string publicBaseUrl, AdminSecret adminSecret,
-          std::chrono::milliseconds topListTimeToLive);
+          std::chrono::milliseconds topListTimeToLive, std::chrono::milliseconds configTimeToLive);
   Backend(const Backend&) = delete;
   Backend& operator=(const Backend&) = delete;
 
@@ -31,6 +31,7 @@ class Backend {
   FinishedWeeks finishedWeeks_;
   TopListCache runningWeekTop_;
   TopListCache previousWeekTop_;
+  ConfigCache config_;
   BackendContext context_;
   FunctionRegistry registry_;
 };

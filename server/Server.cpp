@@ -60,7 +60,8 @@ void Server::start() {
   });
   http_->bind();
   publicUrl_ = settings_.publicUrl.empty() ? localUrl() : withoutTrailingSlash(settings_.publicUrl);
-  backend_ = std::make_unique<Backend>(*store_, *clock_, publicUrl_, adminSecret_, settings_.topListTimeToLive);
+  backend_ = std::make_unique<Backend>(*store_, *clock_, publicUrl_, adminSecret_, settings_.topListTimeToLive,
+                                       settings_.configTimeToLive);
   workers_ = std::make_unique<WorkerPool>(settings_.workerThreads);
   router_ = std::make_unique<RequestRouter>(backend_->functions(), *store_, *clock_, *workers_, *pictures_);
   http_->run();

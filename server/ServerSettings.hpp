@@ -20,6 +20,8 @@ struct ServerSettings {
   int workerThreads = 64;
   // Longest time a cached top list is served; writes made on this server drop it at once.
   std::chrono::milliseconds topListTimeToLive{1000};
+  // Longest time a configuration change takes to reach the backend's rules.
+  std::chrono::milliseconds configTimeToLive{1000};
 };
 
 }  // namespace peelora::server

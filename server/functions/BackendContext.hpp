@@ -4,6 +4,7 @@
 
 #include "server/AdminSecret.hpp"
 #include "server/Clock.hpp"
+#include "server/domain/ConfigCache.hpp"
 #include "server/domain/DeviceAccounts.hpp"
 #include "server/domain/FinishedWeeks.hpp"
 #include "server/domain/TopListCache.hpp"
@@ -22,6 +23,7 @@ struct BackendContext {
   FinishedWeeks& finishedWeeks;
   TopListCache& runningWeekTop;
   TopListCache& previousWeekTop;
+  ConfigCache& config;
 
   // The account of a device, or NOT_FOUND naming the argument it came in.
   int64_t requireUser(const std::string& deviceId) const;

@@ -20,7 +20,7 @@ void FreePlayFunctions::registerIn(FunctionRegistry& registry, BackendContext& c
 std::string FreePlayFunctions::freePlayPicturesBundle(BackendContext& context, const Arguments& arguments) {
   std::string deviceId = arguments.deviceId("userId");
   int64_t userId = context.requireUser(deviceId);
-  int64_t perGame = std::clamp<int64_t>(ConfigKeys::integer(context.store.configValues(), "freePlay_nrOfPicsPerGame"),
+  int64_t perGame = std::clamp<int64_t>(ConfigKeys::integer(*context.config.values(), "freePlay_nrOfPicsPerGame"),
                                         1, MAX_PICTURES_PER_GAME);
   auto wanted = static_cast<size_t>(perGame * BackendRules::FREE_PLAY_BUNDLE_GAMES);
 

@@ -34,7 +34,7 @@ std::string PointsFunctions::addPointsToUser(BackendContext& context, const Argu
   if (!freePlay && source != DAILY_CHALLENGE) {
     throw FunctionError::invalidArgument("argument \"pointsSource\" must be \"FREE-PLAY\" or \"DAILY-CHALLENGE\"");
   }
-  int64_t maximum = maximumPoints(context.store.configValues(), freePlay);
+  int64_t maximum = maximumPoints(*context.config.values(), freePlay);
   if (points < 0 || points > maximum) {
     throw FunctionError::invalidArgument("argument \"pointsToAdd\" must be between 0 and " + std::to_string(maximum));
   }

@@ -37,6 +37,7 @@ void ServerContractTest::startServer(const char* secret) {
   settings.http.threads = 4;
   settings.workerThreads = 16;
   settings.catalogueManifest = manifest_.string();
+  settings.configTimeToLive = std::chrono::milliseconds(0);  // a value set by a test applies at once
   server_ = std::make_unique<Server>(settings, secret != nullptr ? AdminSecret(secret) : AdminSecret(), openStore(),
                                      clock_);
   server_->start();

@@ -53,4 +53,15 @@ int64_t SqliteConnection::lastInsertId() const { return sqlite3_last_insert_rowi
 
 int SqliteConnection::changes() const { return sqlite3_changes(db_); }
 
+void SqliteConnection::onWalCommit(std::function<void(int pages)> hook) {
+  walHook_ = std::move(hook);
+  sqlite3_wal_hook(
+      db_,
+      [](void* self, sqlite3*, const char*, int pages) {
+        static_cast<SqliteConnection*>(self)->walHook_(pages);
+        return SQLITE_OK;
+      },
+      this);
+}
+
 }  // namespace peelora::server

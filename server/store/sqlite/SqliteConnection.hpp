@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -25,10 +26,13 @@ class SqliteConnection {
   void exec(const std::string& sql);
   int64_t lastInsertId() const;
   int changes() const;
+  // Called after each commit with the write-ahead log's size in pages (sqlite3_wal_hook).
+  void onWalCommit(std::function<void(int pages)> hook);
 
  private:
   sqlite3* db_ = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> statements_;
+  std::function<void(int)> walHook_;
 };
 
 }  // namespace peelora::server

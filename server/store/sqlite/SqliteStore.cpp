@@ -65,6 +65,9 @@ std::unique_ptr<SqliteConnection> SqliteStore::openWriter(const std::string& pat
   // FULL: every commit flushes the write-ahead log, so an answered write survives a power cut.
   connection->exec("PRAGMA synchronous=FULL");
   SqliteSchema::migrate(*connection);
+  connection->exec("PRAGMA wal_autocheckpoint=0");
+  checkpointer_ = std::make_unique<SqliteCheckpointer>(path);
+  connection->onWalCommit([checkpointer = checkpointer_.get()](int pages) { checkpointer->walGrew(pages); });
   return connection;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "server/store/Store.hpp"
+#include "server/store/sqlite/SqliteCheckpointer.hpp"
 #include "server/store/sqlite/SqliteReaderPool.hpp"
 #include "server/store/sqlite/SqliteWriter.hpp"
 
@@ -60,9 +61,10 @@ class SqliteStore final : public Store {
   std::vector<CrashReportRecord> recentCrashReports(int limit) override;
 
  private:
-  static std::unique_ptr<SqliteConnection> openWriter(const std::string& path);
+  std::unique_ptr<SqliteConnection> openWriter(const std::string& path);
 
   std::string path_;
+  std::unique_ptr<SqliteCheckpointer> checkpointer_;
   std::unique_ptr<SqliteWriter> writer_;
   SqliteReaderPool readers_;
 };

@@ -56,19 +56,19 @@ void SqliteWriter::runBatch(std::deque<Job*>& batch) {
   std::vector<std::exception_ptr> failures(batch.size());
   std::exception_ptr commitFailure;
   try {
-    connection_->exec("BEGIN IMMEDIATE");
+    connection_->statement("BEGIN IMMEDIATE").run();
     for (size_t i = 0; i < batch.size(); ++i) {
-      connection_->exec("SAVEPOINT job");
+      connection_->statement("SAVEPOINT job").run();
       try {
         batch[i]->work(*connection_);
-        connection_->exec("RELEASE job");
+        connection_->statement("RELEASE job").run();
       } catch (...) {
         failures[i] = std::current_exception();
-        connection_->exec("ROLLBACK TO job");
-        connection_->exec("RELEASE job");
+        connection_->statement("ROLLBACK TO job").run();
+        connection_->statement("RELEASE job").run();
       }
     }
-    connection_->exec("COMMIT");
+    connection_->statement("COMMIT").run();
   } catch (...) {
     commitFailure = std::current_exception();
     try {
