@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <type_traits>
+
 #include "engine/Log.hpp"
 
 namespace peelora {
@@ -66,49 +68,47 @@ bool SqliteKeyValueStore::exec(const char* sql) {
 }
 
 std::string SqliteKeyValueStore::getString(const std::string& key, const std::string& defaultValue) {
+  return read(key, defaultValue);
+}
+
+int64_t SqliteKeyValueStore::getInt(const std::string& key, int64_t defaultValue) { return read(key, defaultValue); }
+
+template <class Value>
+Value SqliteKeyValueStore::read(const std::string& key, const Value& defaultValue) {
+  constexpr bool isInt = std::is_same_v<Value, int64_t>;
   std::lock_guard lock(mutex_);
   if (!db_) {
-    return fallback_.getString(key, defaultValue);
+    if constexpr (isInt) {
+      return fallback_.getInt(key, defaultValue);
+    } else {
+      return fallback_.getString(key, defaultValue);
+    }
   }
   Statement s(db_, "SELECT value FROM prefs WHERE key = ?");
   s.bind(1, key);
-  if (s.ok() && s.step() == SQLITE_ROW && s.columnType(0) == SQLITE_TEXT) {
+  if (!s.ok() || s.step() != SQLITE_ROW || s.columnType(0) != (isInt ? SQLITE_INTEGER : SQLITE_TEXT)) {
+    return defaultValue;
+  }
+  if constexpr (isInt) {
+    return s.columnInt(0);
+  } else {
     return s.columnText(0);
   }
-  return defaultValue;
 }
 
-void SqliteKeyValueStore::setString(const std::string& key, const std::string& value) {
-  std::lock_guard lock(mutex_);
-  if (!db_) {
-    fallback_.setString(key, value);
-    return;
-  }
-  Statement s(db_, "INSERT INTO prefs (key, value) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value");
-  s.bind(1, key);
-  s.bind(2, value);
-  if (!s.ok() || s.step() != SQLITE_DONE) {
-    Log::error("Key-value store " + path_ + ": cannot write " + key + ": " + sqlite3_errmsg(db_));
-  }
-}
+void SqliteKeyValueStore::setString(const std::string& key, const std::string& value) { write(key, value); }
 
-int64_t SqliteKeyValueStore::getInt(const std::string& key, int64_t defaultValue) {
-  std::lock_guard lock(mutex_);
-  if (!db_) {
-    return fallback_.getInt(key, defaultValue);
-  }
-  Statement s(db_, "SELECT value FROM prefs WHERE key = ?");
-  s.bind(1, key);
-  if (s.ok() && s.step() == SQLITE_ROW && s.columnType(0) == SQLITE_INTEGER) {
-    return s.columnInt(0);
-  }
-  return defaultValue;
-}
+void SqliteKeyValueStore::setInt(const std::string& key, int64_t value) { write(key, value); }
 
-void SqliteKeyValueStore::setInt(const std::string& key, int64_t value) {
+template <class Value>
+void SqliteKeyValueStore::write(const std::string& key, const Value& value) {
   std::lock_guard lock(mutex_);
   if (!db_) {
-    fallback_.setInt(key, value);
+    if constexpr (std::is_same_v<Value, int64_t>) {
+      fallback_.setInt(key, value);
+    } else {
+      fallback_.setString(key, value);
+    }
     return;
   }
   Statement s(db_, "INSERT INTO prefs (key, value) VALUES (?, ?) ON CONFLICT(key) DO UPDATE SET value = excluded.value");

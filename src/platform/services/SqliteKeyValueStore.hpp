@@ -31,6 +31,11 @@ class SqliteKeyValueStore : public KeyValueStore {
 
  private:
   bool exec(const char* sql);
+  template <class Value>
+  Value read(const std::string& key, const Value& defaultValue);
+  // One upsert for both kinds; SQLite keeps the value's kind (TEXT or INTEGER) in the row.
+  template <class Value>
+  void write(const std::string& key, const Value& value);
 
   std::mutex mutex_;
   sqlite3* db_ = nullptr;
