@@ -59,4 +59,5 @@ BENCHMARK(StrokeUpdate)->Unit(benchmark::kMicrosecond);
 }  // namespace
 }  // namespace peelora
 
+
 BENCHMARK_MAIN();
