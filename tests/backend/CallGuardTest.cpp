@@ -1,4 +1,5 @@
 #include <functional>
+#include <ostream>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,8 @@ struct GuardCase {
   std::function<void(std::function<void()> onSuccess, ErrorCallback onError)> start;
   const char* errorLine;
 };
+
+void PrintTo(const GuardCase& c, std::ostream* os) { *os << c.name; }
 
 class CallGuard : public test::BackendFixture, public ::testing::WithParamInterface<GuardCase> {};
 

@@ -1,3 +1,4 @@
+#include <ostream>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -186,6 +187,8 @@ struct StoredCase {
   const char* stored;  // nullptr: nothing stored
   bool errorLine;
 };
+
+void PrintTo(const StoredCase& c, std::ostream* os) { *os << c.name; }
 
 class StoredCache : public test::BackendFixture, public ::testing::WithParamInterface<StoredCase> {};
 

@@ -1,3 +1,5 @@
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "BackendFixture.hpp"
@@ -66,6 +68,8 @@ struct BadChallenge {
   std::function<void(json&)> spoil;
 };
 
+void PrintTo(const BadChallenge& c, std::ostream* os) { *os << c.name; }
+
 class DailyChallengeRefuses : public test::BackendFixture, public ::testing::WithParamInterface<BadChallenge> {};
 
 TEST_P(DailyChallengeRefuses, EndsInTheErrorCallbackNotTheSuccessCallback) {
@@ -132,6 +136,8 @@ struct BadPicture {
   const char* name;
   std::function<void(json&)> spoil;
 };
+
+void PrintTo(const BadPicture& c, std::ostream* os) { *os << c.name; }
 
 class FreePlayBundleRefuses : public test::BackendFixture, public ::testing::WithParamInterface<BadPicture> {};
 

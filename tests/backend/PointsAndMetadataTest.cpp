@@ -1,3 +1,5 @@
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "BackendFixture.hpp"
@@ -42,6 +44,8 @@ struct PointsReply {
   json reply;
   bool reachesCallback;
 };
+
+void PrintTo(const PointsReply& c, std::ostream* os) { *os << c.name; }
 
 class PointsReplies : public test::BackendFixture, public ::testing::WithParamInterface<PointsReply> {};
 

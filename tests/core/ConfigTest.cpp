@@ -1,3 +1,5 @@
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "ConfigFixture.hpp"
@@ -81,6 +83,8 @@ struct IntCase {
   const char* served;
   int32_t read;
 };
+
+void PrintTo(const IntCase& c, std::ostream* os) { *os << c.name; }
 
 class ConfigIntegers : public test::ConfigFixture, public ::testing::WithParamInterface<IntCase> {};
 

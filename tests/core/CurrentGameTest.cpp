@@ -1,3 +1,5 @@
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "ConfigFixture.hpp"
@@ -72,6 +74,8 @@ struct ScoreCase {
   float ratio;
 };
 
+void PrintTo(const ScoreCase& c, std::ostream* os) { *os << c.name; }
+
 class CurrentGameScore : public test::ConfigFixture, public ::testing::WithParamInterface<ScoreCase> {};
 
 // The percentage is truncated toward zero; a maximum of 0 gives 0 rather than a division by zero.
@@ -110,6 +114,8 @@ struct AnswerCase {
   bool correct[4];
   const char* expected;
 };
+
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 
 class CorrectAnswerName : public ::testing::TestWithParam<AnswerCase> {};
 

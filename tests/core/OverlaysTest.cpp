@@ -1,3 +1,5 @@
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "SceneFixture.hpp"
@@ -71,6 +73,8 @@ struct SpinCase {
   float frameSeconds;
   float degreesPerFrame;
 };
+
+void PrintTo(const SpinCase& c, std::ostream* os) { *os << c.name; }
 
 class Spinner : public test::SceneFixture, public ::testing::WithParamInterface<SpinCase> {};
 

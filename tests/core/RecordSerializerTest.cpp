@@ -1,3 +1,5 @@
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "core/AddPointsResultDto.hpp"
@@ -111,6 +113,8 @@ struct BadInput {
   const char* name;
   const char* json;
 };
+
+void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
 
 class RecordSerializerRefuses : public ::testing::TestWithParam<BadInput> {};
 
