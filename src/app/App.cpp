@@ -73,12 +73,14 @@ int App::run() {
   }
   SceneManager::loadScene(first);
   SceneManager::applyPendingLoad();
-  frameLoop();
+  const bool saved = frameLoop();
   shutdown();
-  return 0;
+  // A screenshot that was asked for and not written fails the run, so scripts notice.
+  return saved ? 0 : 1;
 }
 
-void App::frameLoop() {
+bool App::frameLoop() {
+  bool saved = !options_.screenshot;
   long frame = 0;
   Uint64 last = SDL_GetPerformanceCounter();
   const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -96,7 +98,8 @@ void App::frameLoop() {
     platform_->setTextInput(EventSystem::focused() != nullptr);
     lastFrame = lastFrame || platform_->quitRequested();
     if (lastFrame && options_.screenshot) {
-      if (platform_->saveScreenshot(*options_.screenshot)) Log::info("Screenshot saved to " + *options_.screenshot);
+      saved = platform_->saveScreenshot(*options_.screenshot);
+      if (saved) Log::info("Screenshot saved to " + *options_.screenshot);
     }
     platform_->present();
 
@@ -114,6 +117,7 @@ void App::frameLoop() {
     last = now;
     dt = std::min(static_cast<float>(elapsed), LONGEST_FRAME);
   }
+  return saved;
 }
 
 }  // namespace peelora

@@ -24,7 +24,8 @@ class App {
   explicit App(AppOptions options);
   virtual ~App();
 
-  // Exit status of the program.
+  // Exit status of the program: 0, or 1 when the platform or the first scene is missing or the
+  // screenshot asked for could not be saved.
   int run();
 
   SdlPlatform& platform() { return *platform_; }
@@ -38,7 +39,8 @@ class App {
 
  private:
   void installPlatformHooks();
-  void frameLoop();
+  // Returns false when the screenshot asked for could not be saved.
+  bool frameLoop();
 
   AppOptions options_;
   std::unique_ptr<SdlPlatform> platform_;

@@ -71,14 +71,14 @@ TEST(AppRun, HeadlessRunStopsAfterTheFramesAndSavesTheLastOne) {
   std::filesystem::remove(shot);
 }
 
-TEST(AppRun, UnwritableScreenshotPathFailsLoudlyButTheRunEnds) {
+TEST(AppRun, UnwritableScreenshotPathFailsTheRunWithAnErrorLine) {
   AppOptions options;
   options.headless = true;
   options.frames = 1;
   options.screenshot = "/nonexistent-folder/shot.png";
   RedSquareApp app(options);
   Log::capture();
-  EXPECT_EQ(app.run(), 0);
+  EXPECT_EQ(app.run(), 1);
   EXPECT_FALSE(std::filesystem::exists(*options.screenshot));
   bool reported = false;
   for (const auto& line : Log::capturedLines()) {
