@@ -17,12 +17,16 @@ bool FreePlayService::isLoadingNeeded(int32_t numberOfPicsNeeded) {
 void FreePlayService::loadPictures(int32_t numberOfPicsNeeded, std::function<void()> successCallback,
                                    ErrorCallback errorCallback) {
   if (!isLoadingNeeded(numberOfPicsNeeded)) {
-    successCallback();
+    if (successCallback) {
+      successCallback();
+    }
     return;
   }
   picsCacheL1 = FreePlayPrefsDao::getPictures();
   if (!isLoadingNeeded(numberOfPicsNeeded)) {
-    successCallback();
+    if (successCallback) {
+      successCallback();
+    }
     return;
   }
   FreePlayBackendDao::getNextPicuturesBundle(
@@ -33,7 +37,9 @@ void FreePlayService::loadPictures(int32_t numberOfPicsNeeded, std::function<voi
               [&] {
                 picsCacheL1.insert(picsCacheL1.end(), bundle.begin(), bundle.end());
                 FreePlayPrefsDao::savePictures(picsCacheL1);
-                successCallback();
+                if (successCallback) {
+                  successCallback();
+                }
               },
               errorCallback);
         });

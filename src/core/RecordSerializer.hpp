@@ -20,8 +20,9 @@ namespace peelora {
 // Records to compact JSON and back; keys are the field names, written in field order.
 // Reading: an absent key leaves the field at its initial value; an absent or null list reads as an
 // empty list and an absent or null nested record as a record with initial values (never null);
-// unknown keys are ignored. A value of the wrong type, or text that is not JSON, throws
-// RecordFormatError naming the key. Null strings are std::nullopt and written as JSON null.
+// a null number or flag leaves the initial value; unknown keys are ignored. A value of the wrong
+// type, or text that is not JSON, throws RecordFormatError naming the key. Null strings are
+// std::nullopt and written as JSON null.
 class RecordSerializer {
  public:
   template <SerializableRecord T>
