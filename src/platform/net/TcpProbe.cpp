@@ -68,7 +68,7 @@ bool TcpProbe::canConnect(const std::string& url, int timeoutMs) {
     return false;
   }
   addrinfo hints{};
-  hints.ai_family = AF_UNSPEC;
+  hints.ai_family = 0;  // IPv4 or IPv6, whichever the name has
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
   if (::getaddrinfo(host.c_str(), port.c_str(), &hints, &found) != 0) {

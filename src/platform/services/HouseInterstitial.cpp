@@ -36,8 +36,10 @@ void HouseInterstitial::close() {
   showing_ = false;
   auto onClosed = std::move(onClosed_);
   onClosed_ = nullptr;
+  // Raised from the dispatcher, so a handler that loads a scene runs outside the click or the
+  // routine step that closed the interstitial.
   if (onClosed) {
-    onClosed();
+    Dispatcher::instance().enqueue(std::move(onClosed));
   }
 }
 

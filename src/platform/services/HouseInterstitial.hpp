@@ -10,7 +10,8 @@ namespace peelora {
 
 // The desktop's interstitial: a picture from the bundled assets shown over the game. The window
 // side draws image() while isShowing() and calls close() when the player clicks; without a click
-// it closes itself after SHOW_SECONDS of game time. onClosed runs on the main thread, once a show.
+// it closes itself after SHOW_SECONDS of game time. onClosed runs once a show, on the main thread
+// through the Dispatcher.
 class HouseInterstitial : public std::enable_shared_from_this<HouseInterstitial> {
  public:
   static constexpr float SHOW_SECONDS = 5.0f;

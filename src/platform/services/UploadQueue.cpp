@@ -172,6 +172,7 @@ void UploadQueue::flush() {
       self->inFlight_ = false;
       more = self->settle(lastSeq, response) && !self->items_.empty();
     }
+    self->landed_.notify_all();
     if (more) {
       self->flush();
     }
@@ -181,6 +182,8 @@ void UploadQueue::flush() {
 void UploadQueue::flushNow(std::chrono::milliseconds budget) {
   const auto deadline = std::chrono::steady_clock::now() + budget;
   std::unique_lock lock(mutex_);
+  // A batch already on its way is waited for rather than sent twice.
+  landed_.wait_until(lock, deadline, [this] { return !inFlight_; });
   while (!items_.empty() && !paused_ && !inFlight_ && !url().empty()) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) {

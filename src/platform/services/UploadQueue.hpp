@@ -70,6 +70,7 @@ class UploadQueue : public std::enable_shared_from_this<UploadQueue> {
   Options options_;
   mutable std::mutex mutex_;
   std::condition_variable wake_;
+  std::condition_variable landed_;
   struct Item {
     uint64_t seq;
     nlohmann::json value;
