@@ -13,7 +13,8 @@
 # Settings (environment): PEELORA_BENCH_SECONDS (measured seconds per run, default 10),
 # PEELORA_BENCH_SIZES (default "10000 100000 1000000"), PEELORA_BENCH_STORES (default
 # "sqlite postgresql"), PEELORA_BENCH_WRK_THREADS (default 4), PEELORA_BENCH_REDIS_REQUESTS
-# (default 400000). A PostgreSQL cluster is started by tools/with-postgres.sh unless
+# (default 400000), PEELORA_BENCH_PG_POOL (pool_size of the server's PostgreSQL address; default
+# the store's own). A PostgreSQL cluster is started by tools/with-postgres.sh unless
 # PEELORA_TEST_POSTGRES_URL names one; each size gets a schema of its own there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -25,6 +26,7 @@ sizes=${PEELORA_BENCH_SIZES:-"10000 100000 1000000"}
 stores=${PEELORA_BENCH_STORES-"sqlite postgresql"}
 wrk_threads=${PEELORA_BENCH_WRK_THREADS:-4}
 redis_requests=${PEELORA_BENCH_REDIS_REQUESTS:-400000}
+pg_pool=${PEELORA_BENCH_PG_POOL:-}
 connections=64
 
 if [ -z "${PEELORA_BENCH_INNER:-}" ]; then
@@ -116,12 +118,13 @@ stop_server() {
   server_pid=""
 }
 
-# Checks that the function answers 200 with a result before it is measured.
+# Checks that the function answers 200 with a result before it is measured: the text expect
+# must occur at least count times in the reply.
 smoke() {
-  local fn=$1 body=$2 expect=$3
+  local fn=$1 body=$2 expect=$3 count=${4:-1}
   local reply
   reply=$(http_post "$server_port" "/us-east4/$fn" "$body")
-  if ! grep -q '^HTTP/1.1 200' <<<"$reply" || ! grep -q "$expect" <<<"$reply"; then
+  if ! grep -q '^HTTP/1.1 200' <<<"$reply" || [ "$(grep -o "$expect" <<<"$reply" | wc -l)" -lt "$count" ]; then
     echo "bench-server: $fn did not answer as expected:" >&2
     head -c 600 <<<"$reply" >&2
     echo >&2
@@ -153,12 +156,13 @@ bench_store() {
       local sep='?'
       [[ "$PEELORA_TEST_POSTGRES_URL" == *\?* ]] && sep='&'
       db="${PEELORA_TEST_POSTGRES_URL}${sep}options=-csearch_path%3D$schema"
+      [ -n "$pg_pool" ] && db="$db&pool_size=$pg_pool"
       ;;
   esac
   echo "$store, $players players: seeding"
   "$seed_bin" --db "$db" --players "$players" | sed 's/^/  /'
   start_server "$db"
-  smoke weeklyTop100 '{"data":{"userId":"bench-device-0"}}' '"topPlayers"'
+  smoke weeklyTop100 '{"data":{"userId":"bench-device-0"}}' '"username"' 100
   run_wrk "$store" "$players" weeklyTop100
   if [ "$players" = 100000 ]; then
     smoke addPointsToUser '{"data":{"userId":"bench-device-1","pointsToAdd":50,"pointsSource":"FREE-PLAY"}}' '"status"'
@@ -197,6 +201,7 @@ bench_redis() {
   redis_pid=""
 }
 
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "peelora-server benchmark: $(nproc) CPUs ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')), $connections connections, wrk threads $wrk_threads, ${seconds}s a run"
 for players in $sizes; do
   for store in $stores; do
@@ -206,6 +211,7 @@ for players in $sizes; do
   bench_redis "$players"
 done
 
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<"$2"; }
 echo
 printf '%-28s %-11s %9s %9s %9s %9s %8s\n' "operation" "store" "players" "req/s" "p50 ms" "p99 ms" "errors"

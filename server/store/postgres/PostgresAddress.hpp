@@ -11,7 +11,8 @@ namespace peelora::server {
 // address reaches libpq.
 class PostgresAddress {
  public:
-  static constexpr std::size_t DEFAULT_POOL_SIZE = 16;
+  // Three processes with the default stay within PostgreSQL's default max_connections of 100.
+  static constexpr std::size_t DEFAULT_POOL_SIZE = 32;
   static constexpr std::size_t MAX_POOL_SIZE = 256;
 
   // Throws StoreError for an address that is not postgresql:// or postgres://, or a bad pool_size.
