@@ -6,6 +6,7 @@
 
 #include "app/NoticeOverlay.hpp"
 #include "app/StandInScene.hpp"
+#include "engine/Application.hpp"
 #include "engine/Engine.hpp"
 #include "engine/EventSystem.hpp"
 #include "engine/Log.hpp"
@@ -96,7 +97,7 @@ bool App::frameLoop() {
     platform_->beginFrame();
     Engine::step(dt, input, &platform_->renderer());
     platform_->setTextInput(EventSystem::focused() != nullptr);
-    lastFrame = lastFrame || platform_->quitRequested();
+    lastFrame = lastFrame || platform_->quitRequested() || Application::isQuitRequested();
     if (lastFrame && options_.screenshot) {
       saved = platform_->saveScreenshot(*options_.screenshot);
       if (saved) Log::info("Screenshot saved to " + *options_.screenshot);

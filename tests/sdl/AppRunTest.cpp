@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "engine/Application.hpp"
 #include "engine/Component.hpp"
 #include "engine/Log.hpp"
 #include "engine/Routine.hpp"
@@ -118,6 +119,14 @@ class HookUser : public Component {
   }
 };
 
+// Asks the engine to quit in its second frame.
+class EngineQuitter : public Component {
+ public:
+  void update(float) override {
+    if (Time::frameCount() == 2) Application::quit();
+  }
+};
+
 TEST(AppRun, ServicesReachTheWindowThroughThePlatformHooks) {
   class HookApp : public App {
    public:
@@ -147,6 +156,24 @@ TEST(AppRun, ServicesReachTheWindowThroughThePlatformHooks) {
     EXPECT_NE(frame->getPixel(540, 900), pill);
   }
   std::filesystem::remove(shot);
+}
+
+TEST(AppRun, EngineQuitEndsTheLoopAfterItsFrame) {
+  class QuitApp : public App {
+   public:
+    using App::App;
+
+   protected:
+    void registerScenes() override {
+      SceneManager::registerScene("Quit", [](Scene& scene) { scene.createObject("Q").addComponent<EngineQuitter>(); });
+    }
+    std::string firstScene() const override { return "Quit"; }
+  };
+  AppOptions options;
+  options.headless = true;
+  QuitApp app(options);
+  EXPECT_EQ(app.run(), 0);
+  EXPECT_EQ(Time::frameCount(), 2u);
 }
 
 }  // namespace
