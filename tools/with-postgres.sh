@@ -56,6 +56,13 @@ workdir=$(mktemp -d "${TMPDIR:-/tmp}/peelora-pg.XXXXXX")
 chmod 700 "$workdir"
 if [ ${#as_owner[@]} -gt 0 ]; then
   chown postgres: "$workdir"
+  # A TMPDIR inside root's home is closed to the postgres user; /tmp is open to everyone.
+  if ! "${as_owner[@]}" test -w "$workdir"; then
+    rm -rf "$workdir"
+    workdir=$(mktemp -d /tmp/peelora-pg.XXXXXX)
+    chmod 700 "$workdir"
+    chown postgres: "$workdir"
+  fi
 fi
 datadir="$workdir/data"
 logfile="$workdir/server.log"
@@ -112,7 +119,7 @@ for _ in $(seq 1 20); do
   fi
   # shellcheck disable=SC2086
   if "${as_owner[@]}" "$bindir/pg_ctl" -D "$datadir" -l "$logfile" -w -t 60 \
-      -o "-p $candidate -c listen_addresses=127.0.0.1 -c unix_socket_directories=$workdir -c max_connections=300 ${PEELORA_POSTGRES_OPTIONS:-}" \
+      -o "-p $candidate -c listen_addresses=127.0.0.1 -c unix_socket_directories=$workdir -c max_connections=500 ${PEELORA_POSTGRES_OPTIONS:-}" \
       start >/dev/null 2>&1; then
     started=1
     port=$candidate
