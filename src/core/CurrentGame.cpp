@@ -51,7 +51,7 @@ int32_t CurrentGame::getCurrentPointsPercent() {
 }
 
 float CurrentGame::getCurrentPointsRatio() {
-  int32_t max = maxPointsInGame();
+  int64_t max = maxPointsInGame();
   if (max == 0) {
     return 0.0f;
   }
@@ -90,8 +90,10 @@ int32_t CurrentGame::amountOfPoints_scratching() {
   return 0;
 }
 
-int32_t CurrentGame::maxPointsInRound() { return amountOfPoints_goodAnswer() + amountOfPoints_scratching(); }
+int64_t CurrentGame::maxPointsInRound() {
+  return int64_t{amountOfPoints_goodAnswer()} + int64_t{amountOfPoints_scratching()};
+}
 
-int32_t CurrentGame::maxPointsInGame() { return numberOfRounds * maxPointsInRound(); }
+int64_t CurrentGame::maxPointsInGame() { return int64_t{numberOfRounds} * maxPointsInRound(); }
 
 }  // namespace peelora

@@ -48,8 +48,9 @@ class CurrentGame {
   static int32_t amountOfPoints_scratching();
 
  private:
-  static int32_t maxPointsInRound();
-  static int32_t maxPointsInGame();
+  // Wider than the amounts: remotely configured amounts must not overflow the product.
+  static int64_t maxPointsInRound();
+  static int64_t maxPointsInGame();
 
   static inline int32_t points = 0;
 };

@@ -99,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ScoreCase{"Everything", 5, "10", "10", 100, 100, 1.0f},
                       ScoreCase{"AboveTheMaximumIsNotClamped", 1, "10", "10", 30, 150, 1.5f},
                       ScoreCase{"BothAmountsZero", 5, "0", "0", 0, 0, 0.0f},
-                      ScoreCase{"NoRounds", 0, "10", "10", 10, 0, 0.0f}),
+                      ScoreCase{"NoRounds", 0, "10", "10", 10, 0, 0.0f},
+                      ScoreCase{"HugeAmountsDoNotOverflow", 5, "2000000000", "2000000000", 2000000000, 10, 0.1f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CurrentGameTest, AWrongAnswerLeavesThePointsWhateverTheRoundStillHeld) {
