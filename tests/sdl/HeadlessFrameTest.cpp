@@ -5,6 +5,7 @@
 #include <new>
 
 #include "engine/Engine.hpp"
+#include "engine/Gui.hpp"
 #include "engine/Renderer.hpp"
 #include "engine/Scene.hpp"
 #include "engine/SceneManager.hpp"
@@ -21,6 +22,18 @@ class Drawing : public Component {
  public:
   std::function<void(Renderer&)> paint;
   void draw(Renderer& renderer) const override { paint(renderer); }
+};
+
+// Draws an image in the immediate-mode GUI pass, in window pixels.
+class GuiDrawing : public Component {
+ public:
+  std::shared_ptr<Image> image;
+  Rect screenRect;
+  Vec2 screenSize;
+  void onGui(Gui& gui) override {
+    screenSize = gui.screenSize();
+    gui.drawTexture(screenRect, *image);
+  }
 };
 
 std::shared_ptr<Image> solid(int w, int h, Color color) {
@@ -164,6 +177,19 @@ TEST_F(HeadlessFrameTest, RoundedRectLeavesItsCornersOpenAndClipsStopDrawing) {
   EXPECT_NE(at(*png, 900, 200), GREEN) << "right of the clip";
   EXPECT_NE(at(*png, 700, 400), GREEN) << "below the clip";
   EXPECT_EQ(at(*png, 200, 1100), BLUE) << "a square turned a quarter covers itself";
+}
+
+TEST_F(HeadlessFrameTest, GuiPassDrawsInWindowPixelsOverTheBarsToo) {
+  GuiDrawing* gui = nullptr;
+  show([&](Scene& scene) {
+    gui = &scene.createObject("Cover").addComponent<GuiDrawing>();
+    gui->image = solid(2, 2, RED);
+    gui->screenRect = {0, 0, 20, 960};
+  });
+  const auto png = frame();
+  EXPECT_EQ(gui->screenSize, (Vec2{600, 960}));
+  EXPECT_EQ(png->getPixel(5, 500), RED) << "on the left bar";
+  EXPECT_NE(png->getPixel(25, 500), RED);
 }
 
 TEST_F(HeadlessFrameTest, TextIsDrawnInsideItsBoxInTheTextColour) {
