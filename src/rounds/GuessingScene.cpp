@@ -50,11 +50,14 @@ void GuessingScene::build(Scene& scene) {
     *slots[i] = &L::button(scene, canvas, options[i].name, options[i].rect, options[i].face, options[i].lip, "", 54);
   }
   controller.incorrectButtonSprite = RoundsArt::incorrectButtonSprite();
+  // Softer than pure green and red, in the game's palette.
+  controller.correctAnswerColor = L::GREEN;
+  controller.incorrectAnswerColor = Color{235, 64, 52, 255};
   controller.buttonNext =
-      &L::button(scene, canvas, "ButtonNext", {240, 1300, 600, 190}, L::GREEN, L::DARK_GREEN, "Next", 92);
+      &L::button(scene, canvas, "ButtonNext", {240, 1480, 600, 190}, L::GREEN, L::DARK_GREEN, "Next", 92);
 
   controller.bonusText = &L::label(scene, canvas, "BonusText", {290, 460, 500, 200}, "", 140, L::GOLD);
-  controller.bonusText2 = &L::label(scene, canvas, "BonusText2", {40, 760, 1000, 160}, "", 96, L::GOLD);
+  controller.bonusText2 = &L::label(scene, canvas, "BonusText2", {40, 1170, 1000, 160}, "", 96, L::GOLD);
 
   GameObject& loading = Overlays::placeLoadingScreen(scene);
   controller.dialogScreen = &L::leaveGameDialog(scene, &loading);

@@ -65,23 +65,37 @@ std::shared_ptr<Image> paintSpinner() {
   return image;
 }
 
+// Whether a point is inside a polygon (even-odd rule).
+bool insidePolygon(const float (*points)[2], int count, float x, float y) {
+  bool inside = false;
+  for (int i = 0, j = count - 1; i < count; j = i++) {
+    const float xi = points[i][0], yi = points[i][1], xj = points[j][0], yj = points[j][1];
+    if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) inside = !inside;
+  }
+  return inside;
+}
+
 std::shared_ptr<Image> paintStar() {
   constexpr int SIZE = 200;
+  constexpr int CORNERS = 10;
   auto image = std::make_shared<Image>(SIZE, SIZE);
   const float pi = static_cast<float>(M_PI);
+  float points[CORNERS][2];
+  for (int i = 0; i < CORNERS; ++i) {
+    const float radius = i % 2 == 0 ? 96.0f : 40.0f;
+    const float angle = -pi / 2 + static_cast<float>(i) * pi / 5;
+    points[i][0] = SIZE / 2.0f + radius * std::cos(angle);
+    points[i][1] = SIZE / 2.0f + 8 + radius * std::sin(angle);
+  }
   for (int y = 0; y < SIZE; ++y) {
     for (int x = 0; x < SIZE; ++x) {
-      const float dx = x + 0.5f - SIZE / 2.0f, dy = y + 0.5f - SIZE / 2.0f + 6;
-      const float dist = std::sqrt(dx * dx + dy * dy);
-      // Radius of a five-pointed star at this angle: between the points and the notches.
-      float a = std::atan2(dx, -dy);
-      a = std::fmod(a + 2 * pi, 2 * pi / 5) - pi / 5;
-      const float outer = 96, inner = 42;
-      const float k = std::fabs(a) / (pi / 5);
-      const float edge = inner + (outer - inner) * (1.0f - k) * (1.0f - k * 0.25f);
-      const float inside = 1.0f - smooth(edge - 2.5f, edge, dist);
-      const float shade = 1.0f - 0.18f * smooth(0, edge, dist);
-      image->setPixel(x, y, Color{byte(255 * shade), byte(255 * shade), byte(255 * shade), byte(255 * inside)});
+      // Four by four samples a pixel give the edges a smooth rim.
+      int hits = 0;
+      for (int sy = 0; sy < 4; ++sy)
+        for (int sx = 0; sx < 4; ++sx) hits += insidePolygon(points, CORNERS, x + (sx + 0.5f) / 4, y + (sy + 0.5f) / 4);
+      const float dist = std::hypot(x + 0.5f - SIZE / 2.0f, y + 0.5f - SIZE / 2.0f - 8);
+      const float shade = 1.0f - 0.22f * smooth(10, 90, dist);
+      image->setPixel(x, y, Color{byte(255 * shade), byte(255 * shade), byte(255 * shade), byte(255.0f * hits / 16)});
     }
   }
   return image;
