@@ -3,6 +3,7 @@
 #include <boost/asio/dispatch.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/write.hpp>
 #include <nlohmann/json.hpp>
 
 namespace peelora::server {
@@ -66,8 +67,22 @@ void HttpSession::onHeader(beast::error_code error) {
   }
   state_ = State::READING_BODY;
   stream_.expires_after(settings_.readTimeout);
-  http::async_read(stream_, buffer_, *parser_,
-                   [self = shared_from_this()](beast::error_code error, std::size_t) { self->onBody(error); });
+  auto readBody = [self = shared_from_this()] {
+    http::async_read(self->stream_, self->buffer_, *self->parser_,
+                     [self](beast::error_code error, std::size_t) { self->onBody(error); });
+  };
+  auto expect = parser_->get().find(http::field::expect);
+  if (expect != parser_->get().end() && beast::iequals(expect->value(), "100-continue")) {
+    // The client waits for this before it sends the body.
+    static const std::string CONTINUE = "HTTP/1.1 100 Continue\r\n\r\n";
+    asio::async_write(stream_, asio::buffer(CONTINUE), [readBody, self = shared_from_this()](beast::error_code error,
+                                                                                            std::size_t) {
+      if (error) return self->close();
+      readBody();
+    });
+    return;
+  }
+  readBody();
 }
 
 void HttpSession::onBody(beast::error_code error) {
@@ -86,6 +101,7 @@ void HttpSession::handle() {
   stream_.expires_never();
   http::request<http::string_body> message = parser_->release();
   bool keepAlive = message.keep_alive();
+  bool head = message.method() == http::verb::head;
   HttpRequest request;
   request.method = std::string(message.method_string());
   request.target = std::string(message.target());
@@ -94,8 +110,9 @@ void HttpSession::handle() {
     request.ifNoneMatch = std::string(found->value());
   }
   // The guard keeps the threads running until the answer, which may come from a worker thread, is written.
-  auto respond = [self = shared_from_this(), keepAlive,
+  auto respond = [self = shared_from_this(), keepAlive, head,
                   guard = asio::make_work_guard(stream_.get_executor())](HttpResponse&& response) mutable {
+    response.omitBody = response.omitBody || head;
     asio::post(self->stream_.get_executor(), [self, keepAlive, response = std::move(response)]() mutable {
       self->send(std::move(response), keepAlive);
     });

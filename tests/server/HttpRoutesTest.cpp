@@ -74,6 +74,25 @@ TEST_P(ServerContractTest, MalformedHttpIsRefusedWith400) {
             400);
 }
 
+TEST_P(ServerContractTest, AClientThatWaitsForContinueGetsItAndThenItsAnswer) {
+  std::string body = R"({"data":null})";
+  auto answers = TestHttpClient::rawAnswers(
+      port(),
+      "POST /us-east4/getDbMetadata HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\nContent-Length: " +
+          std::to_string(body.size()) + "\r\n\r\n" + body,
+      2);
+  EXPECT_EQ(answers[0].status, 100);
+  EXPECT_EQ(answers[1].status, 200);
+  EXPECT_TRUE(answers[1].json()["result"].contains("currentWeeklyChallange"));
+}
+
+TEST_P(ServerContractTest, HeadAnswersHeadersWithoutABody) {
+  TestResponse head = client().request("HEAD", "/healthz");
+  EXPECT_EQ(head.status, 200);
+  EXPECT_TRUE(head.body.empty());
+  EXPECT_EQ(client().request("GET", "/healthz").status, 200);  // the connection is still in step
+}
+
 TEST_P(ServerContractTest, OneConnectionServesManyRequests) {
   for (int i = 0; i < 20; ++i) ASSERT_EQ(client().request("GET", "/healthz").status, 200);
   EXPECT_EQ(client().connectionsOpened(), 1);

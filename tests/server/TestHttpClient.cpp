@@ -95,16 +95,24 @@ nlohmann::json TestHttpClient::result(const std::string& function, const nlohman
 }
 
 TestResponse TestHttpClient::raw(unsigned short port, const std::string& bytes) {
+  return rawAnswers(port, bytes, 1).at(0);
+}
+
+std::vector<TestResponse> TestHttpClient::rawAnswers(unsigned short port, const std::string& bytes, int count) {
   asio::io_context io;
   tcp::socket socket(io);
   socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
   beast::error_code error;
   asio::write(socket, asio::buffer(bytes), error);
   beast::flat_buffer buffer;
-  http::response<http::string_body> response;
-  http::read(socket, buffer, response, error);
-  if (error) throw std::runtime_error("no answer to raw request: " + error.message());
-  return convert(response);
+  std::vector<TestResponse> answers;
+  for (int i = 0; i < count; ++i) {
+    http::response<http::string_body> response;
+    http::read(socket, buffer, response, error);
+    if (error) throw std::runtime_error("no answer to raw request: " + error.message());
+    answers.push_back(convert(response));
+  }
+  return answers;
 }
 
 }  // namespace peelora::server::testing

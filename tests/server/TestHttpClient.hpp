@@ -33,6 +33,8 @@ class TestHttpClient {
   nlohmann::json result(const std::string& function, const nlohmann::json& data);
   // Writes raw bytes on a new connection and reads the first answer.
   static TestResponse raw(unsigned short port, const std::string& bytes);
+  // Writes raw bytes on a new connection and reads that many answers, one after another.
+  static std::vector<TestResponse> rawAnswers(unsigned short port, const std::string& bytes, int count);
   // How many connections this client has opened so far.
   int connectionsOpened() const { return connections_; }
 
