@@ -7,7 +7,11 @@
 
 #include "TestHttpServer.hpp"
 #include "WaitFor.hpp"
+#include "engine/Dispatcher.hpp"
 #include "platform/net/FunctionsClient.hpp"
+#include "platform/net/ImageDecoder.hpp"
+#include "platform/net/ImageDownload.hpp"
+#include "platform/services/DataFile.hpp"
 #include "platform/services/AnalyticsClient.hpp"
 #include "platform/services/CrashReporter.hpp"
 #include "platform/services/DependencyCheck.hpp"
@@ -99,6 +103,56 @@ TEST_F(EndToEndTest, WithoutABackendAddressTheEmbeddedBackendAnswersRealCalls) {
   std::promise<bool> fetched;
   RemoteConfigClient::instance().fetch(30min, [&](bool ok) { fetched.set_value(ok); });
   EXPECT_TRUE(fetched.get_future().get());
+  PlatformServices::shutdown();
+}
+
+// The first "url" text anywhere in a result tree.
+std::string firstUrl(const nlohmann::json& tree) {
+  if (tree.is_object()) {
+    if (auto url = tree.find("url"); url != tree.end() && url->is_string()) {
+      return url->get<std::string>();
+    }
+  }
+  if (tree.is_object() || tree.is_array()) {
+    for (const auto& child : tree) {
+      if (std::string found = firstUrl(child); !found.empty()) {
+        return found;
+      }
+    }
+  }
+  return "";
+}
+
+TEST_F(EndToEndTest, APictureOfTheBundledCatalogueDownloadsFromTheEmbeddedBackend) {
+  fs::create_directories(dir_ / "catalogue" / "images" / "animals");
+  Image fox(55, 60);
+  fox.fill(Color{200, 90, 20, 255});
+  ASSERT_TRUE(ImageDecoder::savePng(fox, (dir_ / "catalogue" / "images" / "animals" / "fox.png").string()));
+  nlohmann::json option = {{"name", "Wolf"}, {"correct", false}};
+  nlohmann::json picture = {{"category", "Animals"}, {"url", "images/animals/fox.png"}, {"shouldBeScaled", true},
+                            {"allowedFreePlay", true}, {"challengeVersion", -1},
+                            {"option1", {{"name", "Fox"}, {"correct", true}}}, {"option2", option},
+                            {"option3", option}, {"option4", option}, {"width", 55}, {"height", 60}};
+  DataFile::write((dir_ / "catalogue" / "catalogue.json").string(), nlohmann::json{{"pictures", {picture}}}.dump());
+  Settings s = settings();
+  s.catalogueManifest = (dir_ / "catalogue" / "catalogue.json").string();
+  ASSERT_TRUE(PlatformServices::install(s, {std::make_shared<EmbeddedBackend>(s), ""}));
+  const std::string deviceId = Device::instance().deviceId();
+  ASSERT_TRUE(callAndWait("createUser", {{"deviceId", deviceId}, {"username", "Foxglove"}}).succeeded);
+
+  Outcome bundle = callAndWait("freePlayPicturesBundle", {{"userId", deviceId}});
+  ASSERT_TRUE(bundle.succeeded) << bundle.failure.description;
+  const std::string url = firstUrl(bundle.result);
+  ASSERT_FALSE(url.empty()) << bundle.result.dump();
+
+  auto download = ImageDownload::start(url);
+  ASSERT_TRUE(waitFor([&] {
+    Dispatcher::instance().drain();
+    return download->isDone();
+  }));
+  ASSERT_TRUE(download->succeeded()) << url << ": " << download->error();
+  EXPECT_EQ(download->image()->width(), 55);
+  EXPECT_EQ(download->image()->getPixel(10, 10), (Color{200, 90, 20, 255}));
   PlatformServices::shutdown();
 }
 
