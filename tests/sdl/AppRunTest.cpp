@@ -14,6 +14,7 @@
 #include "engine/UiImage.hpp"
 #include "platform/net/ImageDecoder.hpp"
 #include "platform/services/PlatformHooks.hpp"
+#include "TempPath.hpp"
 
 namespace peelora {
 namespace {
@@ -46,8 +47,7 @@ class RedSquareApp : public App {
 };
 
 std::filesystem::path shotPath() {
-  return std::filesystem::temp_directory_path() /
-         ("peelora-app-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".png");
+  return tempPath("peelora-app-", ".png");
 }
 
 TEST(AppRun, HeadlessRunStopsAfterTheFramesAndSavesTheLastOne) {

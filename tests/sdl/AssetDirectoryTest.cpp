@@ -4,14 +4,15 @@
 
 #include <fstream>
 
+#include "TempPath.hpp"
+
 namespace peelora {
 namespace {
 
 class AssetDirectoryTest : public testing::Test {
  protected:
   void SetUp() override {
-    root = std::filesystem::temp_directory_path() /
-           ("peelora-assets-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    root = tempPath("peelora-assets-");
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "Sounds");
     std::filesystem::create_directories(root / "Icons");

@@ -11,6 +11,7 @@
 #include "platform/net/ImageDecoder.hpp"
 #include "platform/sdl/SdlAudioClip.hpp"
 #include "platform/sdl/SdlPlatform.hpp"
+#include "TempPath.hpp"
 
 #include <SDL_mixer.h>
 
@@ -44,8 +45,7 @@ class AudioAndResourcesTest : public testing::Test {
  protected:
   void SetUp() override {
     Engine::reset();
-    root = std::filesystem::temp_directory_path() /
-           ("peelora-res-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    root = tempPath("peelora-res-");
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "Sounds");
     std::filesystem::create_directories(root / "Icons");

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <set>
 
+#include "TempPath.hpp"
+
 namespace peelora {
 namespace {
 
@@ -17,8 +19,7 @@ class FontLibraryTest : public testing::Test {
   void SetUp() override {
     if (!std::filesystem::exists(SYSTEM_FONT)) GTEST_SKIP() << "no system font to bundle";
     ASSERT_EQ(TTF_Init(), 0);
-    root = std::filesystem::temp_directory_path() /
-           ("peelora-fonts-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+    root = tempPath("peelora-fonts-");
     std::filesystem::remove_all(root);
     std::filesystem::create_directories(root / "fonts");
     std::filesystem::copy_file(SYSTEM_FONT, root / "fonts" / "Friendly-Regular.ttf");

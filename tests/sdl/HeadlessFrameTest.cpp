@@ -13,6 +13,7 @@
 #include "engine/UiImage.hpp"
 #include "platform/net/ImageDecoder.hpp"
 #include "platform/sdl/SdlPlatform.hpp"
+#include "TempPath.hpp"
 
 namespace peelora {
 namespace {
@@ -56,8 +57,7 @@ class HeadlessFrameTest : public testing::Test {
     std::string error;
     platform = SdlPlatform::create(options, AssetDirectory::fromEnvironment(), error);
     ASSERT_TRUE(platform) << error;
-    shot = std::filesystem::temp_directory_path() /
-           ("peelora-frame-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + ".png");
+    shot = tempPath("peelora-frame-", ".png");
   }
   void TearDown() override {
     Engine::reset();
