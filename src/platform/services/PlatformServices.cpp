@@ -52,7 +52,9 @@ bool PlatformServices::install(const Settings& settings, Options options) {
     Log::error("Cannot create the data folder " + dataDir + ": " + error.message());
   }
 
-  state.http = std::make_shared<HttpClient>();
+  // The process-wide client, which downloads started without one also use: shutdown() stops it
+  // while the dispatcher they post to still exists.
+  state.http = HttpClient::shared();
   state.launcher = settings.backendUrl.empty() ? options.launcher : nullptr;
   state.backend->set(settings.backendUrl);
   if (state.launcher) {
