@@ -12,8 +12,10 @@ namespace {
 class AssetDirectoryTest : public testing::Test {
  protected:
   void SetUp() override {
-    root = tempPath("peelora-assets-");
-    std::filesystem::remove_all(root);
+    // The assets folder sits in a folder of its own, next to a file that "../" would reach.
+    base = tempPath("peelora-assets-");
+    root = base / "assets";
+    std::filesystem::remove_all(base);
     std::filesystem::create_directories(root / "Sounds");
     std::filesystem::create_directories(root / "Icons");
     touch(root / "Sounds" / "Click.wav");
@@ -22,9 +24,10 @@ class AssetDirectoryTest : public testing::Test {
     touch(root / "Icons" / "gold_medal.png");
     touch(root.parent_path() / "outside.wav");
   }
-  void TearDown() override { std::filesystem::remove_all(root); }
+  void TearDown() override { std::filesystem::remove_all(base); }
   static void touch(const std::filesystem::path& path) { std::ofstream(path) << "x"; }
 
+  std::filesystem::path base;
   std::filesystem::path root;
 };
 
