@@ -194,6 +194,15 @@ TEST(ImageDecoderTest, RejectsTruncatedAndForeignBytes) {
   }
 }
 
+TEST(ImageDecoderTest, AHeaderClaimingTooManyPixelsIsRefusedBeforeDecoding) {
+  std::string png = encodedPicture(8, 8, false);
+  const unsigned char huge[8] = {0x00, 0x01, 0x86, 0xA0, 0x00, 0x01, 0x86, 0xA0};  // 100000 x 100000
+  png.replace(16, 8, reinterpret_cast<const char*>(huge), 8);
+  auto result = ImageDecoder::decode(png.data(), png.size());
+  EXPECT_EQ(result.image, nullptr);
+  EXPECT_EQ(result.error, "Image too large: 100000 x 100000");
+}
+
 TEST(ImageDecoderTest, SavedPngReadsBackTheSamePixels) {
   Image image(3, 2);
   image.setPixel(0, 0, Color{1, 2, 3, 255});
