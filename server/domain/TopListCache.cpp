@@ -11,9 +11,21 @@ std::shared_ptr<const std::string> TopListCache::fresh(int64_t week) {
   return nullptr;
 }
 
+std::shared_ptr<const std::string> TopListCache::aged(int64_t week) {
+  std::lock_guard lock(mutex_);
+  if (entry_ && entry_->week == week && entry_->generation == generation_) return entry_->json;
+  return nullptr;
+}
+
 std::shared_ptr<const std::string> TopListCache::get(int64_t week, const std::function<Built()>& build) {
   if (auto json = fresh(week)) return json;
-  std::lock_guard building(buildMutex_);
+  std::unique_lock building(buildMutex_, std::try_to_lock);
+  if (!building.owns_lock()) {
+    // Another thread is rebuilding. A list that only aged past its time (no write changed it)
+    // is served meanwhile, so readers do not queue behind the rebuild.
+    if (auto json = aged(week)) return json;
+    building.lock();
+  }
   if (auto json = fresh(week)) return json;
   uint64_t generation = 0;
   {

@@ -12,7 +12,8 @@ namespace peelora::server {
 
 // The serialised "topPlayers" array of one week, kept for a short time. Local writes that can
 // change the list drop it at once; the time limit covers writes made by other server processes
-// sharing the database. Only one caller rebuilds at a time; the others wait for its result.
+// sharing the database. Only one caller rebuilds at a time; the others wait for its result, or,
+// when the old list merely aged, are served the old list until the new one is in.
 class TopListCache {
  public:
   enum class Kind {
@@ -44,6 +45,7 @@ class TopListCache {
   };
 
   std::shared_ptr<const std::string> fresh(int64_t week);
+  std::shared_ptr<const std::string> aged(int64_t week);
 
   Kind kind_;
   std::chrono::milliseconds timeToLive_;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <future>
+#include <thread>
 
 #include "server/AdminSecret.hpp"
 #include "server/CommandLine.hpp"
@@ -162,6 +164,36 @@ TEST(TopListCache, ServesTheSameTextUntilAWriteCanChangeTheList) {
   TopListCache shortLived(TopListCache::Kind::FINISHED_WEEK, std::chrono::milliseconds(0));
   EXPECT_EQ(*shortLived.get(7, build), "[5]");
   EXPECT_EQ(*shortLived.get(7, build), "[6]");  // expired at once: writes of other processes show
+}
+
+TEST(TopListCache, ReadersGetTheAgedListWhileItIsRebuiltButNeverAChangedOne) {
+  TopListCache cache(TopListCache::Kind::RUNNING_WEEK, std::chrono::milliseconds(0));
+  auto list = [](std::string json) {
+    TopListCache::Built built;
+    built.json = std::move(json);
+    built.users = {1};
+    built.full = true;
+    built.lastPlacePoints = 10;
+    return built;
+  };
+  EXPECT_EQ(*cache.get(3, [&] { return list("[old]"); }), "[old]");
+
+  std::promise<void> entered, release;
+  auto rebuilding = std::async(std::launch::async, [&] {
+    return *cache.get(3, [&] {
+      entered.set_value();
+      release.get_future().wait();
+      return list("[new]");
+    });
+  });
+  entered.get_future().wait();
+  EXPECT_EQ(*cache.get(3, [&] { return list("[unexpected]"); }), "[old]");
+  cache.noteWrite(3, 1, 20);  // now the old list is known to be wrong: a reader waits for the new one
+  auto waiting = std::async(std::launch::async, [&] { return *cache.get(3, [&] { return list("[newest]"); }); });
+  EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+  release.set_value();
+  EXPECT_EQ(rebuilding.get(), "[new]");
+  EXPECT_EQ(waiting.get(), "[newest]");  // the rebuild that started before the write counts as stale
 }
 
 }  // namespace peelora::server::testing
