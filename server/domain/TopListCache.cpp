@@ -49,7 +49,10 @@ std::shared_ptr<const std::string> TopListCache::get(int64_t week, const std::fu
 
 void TopListCache::noteWrite(int64_t runningWeek, int64_t userId, int64_t weeklyPoints) {
   std::lock_guard lock(mutex_);
-  if (!entry_) return;
+  if (!entry_) {
+    ++generation_;  // a first list may be being built from data older than this write
+    return;
+  }
   bool affected = entry_->users.count(userId) > 0;
   if (kind_ == Kind::RUNNING_WEEK) {
     affected = affected || entry_->week != runningWeek || !entry_->full || weeklyPoints >= entry_->lastPlacePoints;
