@@ -59,6 +59,12 @@ void GuessingScene::build(Scene& scene) {
   controller.bonusText = &L::label(scene, canvas, "BonusText", {290, 460, 500, 200}, "", 140, L::GOLD);
   controller.bonusText2 = &L::label(scene, canvas, "BonusText2", {40, 1170, 1000, 160}, "", 96, L::GOLD);
 
+  // What the controller shows later starts hidden already, so nothing hidden can take a press
+  // in the scene's first frame, before the controller has started.
+  for (GameObject* later : {&controller.buttonNext->gameObject(), &controller.pointsSlider->gameObject(),
+                            &controller.bonusText->gameObject(), &controller.bonusText2->gameObject()}) {
+    later->setActive(false);
+  }
   GameObject& loading = Overlays::placeLoadingScreen(scene);
   controller.dialogScreen = &L::leaveGameDialog(scene, &loading);
   Overlays::placeErrorScreen(scene);

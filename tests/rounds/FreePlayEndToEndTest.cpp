@@ -2,6 +2,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <random>
 #include <thread>
 
@@ -81,6 +82,9 @@ class FreePlayEndToEnd : public test::SceneDriver {
   }
 
   void TearDown() override {
+    if (HasFailure()) {
+      for (const auto& line : Log::captured()) std::cerr << "log: " << line << "\n";
+    }
     SceneDriver::TearDown();
     FunctionsClient::setFactory(nullptr);
     http->stop();
@@ -144,7 +148,8 @@ TEST_F(FreePlayEndToEnd, AFiveRoundGameEndsWithItsPointsOnTheBackend) {
     press(button("Canvas/Option" + std::to_string(chosen)));
     if (round <= 3) expected += 10 + kept;
     stepSeconds(1.2f);
-    EXPECT_EQ(SceneManager::find("Canvas/ButtonNext/Label")->getComponent<Text>()->text, round < 5 ? "Next" : "Finish");
+    ASSERT_TRUE(shown("Canvas/ButtonNext")) << round;
+    EXPECT_EQ(SceneManager::find("Canvas/ButtonNext/Label", true)->getComponent<Text>()->text, round < 5 ? "Next" : "Finish");
     press(button("Canvas/ButtonNext"));
   }
   ASSERT_TRUE(inScene("FinalScoreScene"));
