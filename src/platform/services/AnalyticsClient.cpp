@@ -5,15 +5,6 @@
 
 namespace peelora {
 
-namespace {
-ServiceSlot<AnalyticsClient, MemoryAnalyticsClient>& slot() {
-  static ServiceSlot<AnalyticsClient, MemoryAnalyticsClient> s;
-  return s;
-}
-}  // namespace
-
-AnalyticsClient& AnalyticsClient::instance() { return slot().get(); }
-
-void AnalyticsClient::setInstance(std::shared_ptr<AnalyticsClient> service) { slot().set(std::move(service)); }
+PEELORA_DEFINE_SERVICE_SLOT(AnalyticsClient, MemoryAnalyticsClient)
 
 }  // namespace peelora

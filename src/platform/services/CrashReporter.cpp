@@ -11,11 +11,6 @@
 namespace peelora {
 
 namespace {
-ServiceSlot<CrashReporter, MemoryCrashReporter>& slot() {
-  static ServiceSlot<CrashReporter, MemoryCrashReporter> s;
-  return s;
-}
-
 std::string readableTypeName(const std::exception& e) {
   int status = 0;
   char* demangled = abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status);
@@ -26,9 +21,7 @@ std::string readableTypeName(const std::exception& e) {
 
 }  // namespace
 
-CrashReporter& CrashReporter::instance() { return slot().get(); }
-
-void CrashReporter::setInstance(std::shared_ptr<CrashReporter> service) { slot().set(std::move(service)); }
+PEELORA_DEFINE_SERVICE_SLOT(CrashReporter, MemoryCrashReporter)
 
 void CrashReporter::logException(const std::exception& e) { logNonFatal(readableTypeName(e), e.what()); }
 

@@ -5,16 +5,7 @@
 
 namespace peelora {
 
-namespace {
-ServiceSlot<DependencyCheck, MemoryDependencyCheck>& slot() {
-  static ServiceSlot<DependencyCheck, MemoryDependencyCheck> s;
-  return s;
-}
-}  // namespace
-
-DependencyCheck& DependencyCheck::instance() { return slot().get(); }
-
-void DependencyCheck::setInstance(std::shared_ptr<DependencyCheck> service) { slot().set(std::move(service)); }
+PEELORA_DEFINE_SERVICE_SLOT(DependencyCheck, MemoryDependencyCheck)
 
 std::string DependencyCheck::statusName(DependencyStatus status) {
   switch (status) {

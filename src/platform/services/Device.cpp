@@ -7,16 +7,7 @@
 
 namespace peelora {
 
-namespace {
-ServiceSlot<Device, MemoryDevice>& slot() {
-  static ServiceSlot<Device, MemoryDevice> s;
-  return s;
-}
-}  // namespace
-
-Device& Device::instance() { return slot().get(); }
-
-void Device::setInstance(std::shared_ptr<Device> service) { slot().set(std::move(service)); }
+PEELORA_DEFINE_SERVICE_SLOT(Device, MemoryDevice)
 
 UtcDateTime Device::dateFromUnixSeconds(int64_t unixSeconds) {
   using namespace std::chrono;

@@ -5,15 +5,6 @@
 
 namespace peelora {
 
-namespace {
-ServiceSlot<KeyValueStore, MemoryKeyValueStore>& slot() {
-  static ServiceSlot<KeyValueStore, MemoryKeyValueStore> s;
-  return s;
-}
-}  // namespace
-
-KeyValueStore& KeyValueStore::instance() { return slot().get(); }
-
-void KeyValueStore::setInstance(std::shared_ptr<KeyValueStore> store) { slot().set(std::move(store)); }
+PEELORA_DEFINE_SERVICE_SLOT(KeyValueStore, MemoryKeyValueStore)
 
 }  // namespace peelora

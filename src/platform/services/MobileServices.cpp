@@ -5,15 +5,6 @@
 
 namespace peelora {
 
-namespace {
-ServiceSlot<MobileServices, MemoryMobileServices>& slot() {
-  static ServiceSlot<MobileServices, MemoryMobileServices> s;
-  return s;
-}
-}  // namespace
-
-MobileServices& MobileServices::instance() { return slot().get(); }
-
-void MobileServices::setInstance(std::shared_ptr<MobileServices> service) { slot().set(std::move(service)); }
+PEELORA_DEFINE_SERVICE_SLOT(MobileServices, MemoryMobileServices)
 
 }  // namespace peelora

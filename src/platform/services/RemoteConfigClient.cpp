@@ -5,17 +5,6 @@
 
 namespace peelora {
 
-namespace {
-ServiceSlot<RemoteConfigClient, MemoryRemoteConfigClient>& slot() {
-  static ServiceSlot<RemoteConfigClient, MemoryRemoteConfigClient> s;
-  return s;
-}
-}  // namespace
-
-RemoteConfigClient& RemoteConfigClient::instance() { return slot().get(); }
-
-void RemoteConfigClient::setInstance(std::shared_ptr<RemoteConfigClient> client) {
-  slot().set(std::move(client));
-}
+PEELORA_DEFINE_SERVICE_SLOT(RemoteConfigClient, MemoryRemoteConfigClient)
 
 }  // namespace peelora

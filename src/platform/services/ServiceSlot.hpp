@@ -42,3 +42,15 @@ class ServiceSlot {
 };
 
 }  // namespace peelora
+
+// Defines Interface::instance() and Interface::setInstance() over one ServiceSlot, in the
+// service's .cpp (which includes the fallback's header).
+#define PEELORA_DEFINE_SERVICE_SLOT(Interface, Fallback)                               \
+  namespace {                                                                          \
+  ::peelora::ServiceSlot<Interface, Fallback>& Interface##Slot() {                     \
+    static ::peelora::ServiceSlot<Interface, Fallback> slot;                           \
+    return slot;                                                                       \
+  }                                                                                    \
+  }                                                                                    \
+  Interface& Interface::instance() { return Interface##Slot().get(); }                 \
+  void Interface::setInstance(std::shared_ptr<Interface> service) { Interface##Slot().set(std::move(service)); }
