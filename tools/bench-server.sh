@@ -151,7 +151,7 @@ bench_store() {
       ;;
     postgresql)
       local schema="peelora_bench_$players"
-      psql -X -q "$PEELORA_TEST_POSTGRES_URL" -v ON_ERROR_STOP=1 \
+      PGOPTIONS="--client-min-messages=warning" psql -X -q "$PEELORA_TEST_POSTGRES_URL" -v ON_ERROR_STOP=1 \
         -c "DROP SCHEMA IF EXISTS $schema CASCADE" -c "CREATE SCHEMA $schema" >/dev/null
       local sep='?'
       [[ "$PEELORA_TEST_POSTGRES_URL" == *\?* ]] && sep='&'
@@ -216,10 +216,19 @@ field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<"$2"; }
 echo
 printf '%-28s %-11s %9s %9s %9s %9s %8s\n' "operation" "store" "players" "req/s" "p50 ms" "p99 ms" "errors"
 printf '%-28s %-11s %9s %9s %9s %9s %8s\n' "----------------------------" "-----------" "---------" "---------" "---------" "---------" "--------"
-while read -r fn store players rest; do
-  label=$fn
-  [ "$fn" = ZREVRANGE ] && label="ZREVRANGE 0 99 WITHSCORES"
-  errors=$(( $(field non2xx "$rest") + $(field socket_errors "$rest") ))
+row() {
+  local fn=$1 store=$2 players=$3 label=$4 rest
+  rest=$(grep "^$fn $store $players " "$results" || true)
+  [ -z "$rest" ] && return
+  local errors=$(( $(field non2xx "$rest") + $(field socket_errors "$rest") ))
   printf '%-28s %-11s %9s %9s %9s %9s %8s\n' "$label" "$store" "$players" "$(field rps "$rest")" \
     "$(field p50_ms "$rest")" "$(field p99_ms "$rest")" "$errors"
-done < <(sort -k1,1 -k3,3n -k2,2 "$results")
+}
+# The top list of each size beside its reference, then the writes.
+for players in $sizes; do
+  for store in $stores; do row weeklyTop100 "$store" "$players" weeklyTop100; done
+  row ZREVRANGE redis "$players" "ZREVRANGE 0 99 WITHSCORES"
+done
+for players in $sizes; do
+  for store in $stores; do row addPointsToUser "$store" "$players" addPointsToUser; done
+done
