@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer
-# into build-asan/ (benchmarks are built by play.sh, not here), starts a throwaway PostgreSQL cluster on loopback and runs every test.
+# into build-asan/ (the benchmarks are built by play.sh, not here), starts a throwaway PostgreSQL
+# cluster on loopback and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
