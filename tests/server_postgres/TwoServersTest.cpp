@@ -1,9 +1,11 @@
 // Two peelora-server processes over one PostgreSQL database, as behind a load balancer: every
 // answer must be the same whichever process a player reaches.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <chrono>
 #include <fstream>
+#include <algorithm>
 #include <future>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -12,10 +14,10 @@
 #include <vector>
 
 #include "tests/server/FixtureCatalogue.hpp"
+#include "tests/server/ServerProcess.hpp"
 #include "tests/server/TempDir.hpp"
 #include "tests/server/TestHttpClient.hpp"
 #include "tests/server_postgres/PostgresTestSchema.hpp"
-#include "tests/server_postgres/ServerProcess.hpp"
 
 namespace peelora::server::testing {
 
@@ -163,7 +165,7 @@ TEST_F(TwoServersTest, ANameRacedForThroughBothServersGoesToOneDevice) {
 TEST_F(TwoServersTest, AnsweredWritesSurviveAServerKilledOnTheSpot) {
   std::string device = newPlayer(*a_, "Survivor");
   freePlay(*a_, device, 60);
-  first_->kill();
+  first_->stop(SIGKILL);
   a_.reset();
   EXPECT_EQ(b_->result("getUserByDeviceId", {{"userId", device}})["username"], "Survivor");
   first_ = start();
@@ -174,7 +176,7 @@ TEST_F(TwoServersTest, AnsweredWritesSurviveAServerKilledOnTheSpot) {
 
 TEST_F(TwoServersTest, AServerStopsCleanlyOnSigterm) {
   std::string device = newPlayer(*b_, "Graceful");
-  EXPECT_EQ(second_->stop(), 0);
+  EXPECT_EQ(second_->stop(SIGTERM), 0) << second_->errors();
   EXPECT_EQ(a_->result("getUserByDeviceId", {{"userId", device}})["username"], "Graceful");
 }
 
