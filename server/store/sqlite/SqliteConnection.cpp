@@ -20,6 +20,8 @@ SqliteConnection::SqliteConnection(const std::string& path, bool readOnly) {
   sqlite3_busy_timeout(db_, BUSY_TIMEOUT_MS);
   sqlite3_extended_result_codes(db_, 1);
   exec("PRAGMA foreign_keys=ON");
+  // In KiB. The writer touches index pages all over the file; keeping them saves reading them back.
+  exec(readOnly ? "PRAGMA cache_size=-16384" : "PRAGMA cache_size=-65536");
 }
 
 SqliteConnection::~SqliteConnection() {
