@@ -7,7 +7,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
-#include <boost/asio/strand.hpp>
+#include <boost/asio/executor_work_guard.hpp>
 #include <chrono>
 #include <mutex>
 #include <stdexcept>
@@ -22,46 +22,54 @@ namespace peelora::server {
 namespace asio = boost::asio;
 using tcp = asio::ip::tcp;
 
+// One io_context per thread, each run by its own thread: a connection lives on one of them, so
+// its handlers never run at the same time and need no strand, and the threads do not share one
+// scheduler queue (whose lock is what a single io_context with many threads contends on).
 class HttpServer::Impl {
  public:
   Impl(HttpServerSettings settings, HttpHandler handler)
-      : settings_(std::move(settings)), handler_(std::move(handler)), acceptor_(io_) {}
+      : settings_(std::move(settings)), handler_(std::move(handler)) {
+    int threads = settings_.threads > 0 ? settings_.threads
+                                        : std::max(4, static_cast<int>(std::thread::hardware_concurrency()));
+    for (int i = 0; i < threads; ++i) {
+      contexts_.push_back(std::make_unique<asio::io_context>(1));
+      guards_.emplace_back(asio::make_work_guard(*contexts_.back()));
+    }
+    acceptor_ = std::make_unique<tcp::acceptor>(*contexts_[0]);
+  }
 
   void bind() {
     boost::system::error_code error;
     auto address = asio::ip::make_address(settings_.host, error);
     if (error) throw std::runtime_error("not an IP address: " + settings_.host);
     tcp::endpoint endpoint(address, settings_.port);
-    acceptor_.open(endpoint.protocol(), error);
-    if (!error) acceptor_.set_option(asio::socket_base::reuse_address(true), error);
-    if (!error) acceptor_.bind(endpoint, error);
-    if (!error) acceptor_.listen(asio::socket_base::max_listen_connections, error);
+    acceptor_->open(endpoint.protocol(), error);
+    if (!error) acceptor_->set_option(asio::socket_base::reuse_address(true), error);
+    if (!error) acceptor_->bind(endpoint, error);
+    if (!error) acceptor_->listen(asio::socket_base::max_listen_connections, error);
     if (error) {
       throw std::runtime_error("cannot listen on " + settings_.host + ":" + std::to_string(settings_.port) + ": " +
                                error.message());
     }
-    bound_ = acceptor_.local_endpoint();
+    bound_ = acceptor_->local_endpoint();
   }
 
   void run() {
     accept();
-    int threads = settings_.threads > 0 ? settings_.threads
-                                        : std::max(4, static_cast<int>(std::thread::hardware_concurrency()));
-    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { io_.run(); });
+    for (auto& context : contexts_) threads_.emplace_back([io = context.get()] { io->run(); });
   }
 
   void stop() {
     std::lock_guard lock(stopMutex_);
     if (threads_.empty()) return;
-    asio::post(io_, [this] {
+    asio::post(*contexts_[0], [this] {
       boost::system::error_code ignored;
-      acceptor_.close(ignored);
+      acceptor_->close(ignored);
     });
     for (auto& session : tracker_.live()) session->stopWhenIdle();
-    if (!tracker_.waitUntilEmpty(std::chrono::steady_clock::now() + settings_.stopGrace)) {
-      for (auto& session : tracker_.live()) session->stopWhenIdle();
-    }
-    io_.stop();
+    tracker_.waitUntilEmpty(std::chrono::steady_clock::now() + settings_.stopGrace);
+    for (auto& guard : guards_) guard.reset();
+    for (auto& context : contexts_) context->stop();
     for (auto& thread : threads_) thread.join();
     threads_.clear();
   }
@@ -71,8 +79,9 @@ class HttpServer::Impl {
 
  private:
   void accept() {
-    acceptor_.async_accept(asio::make_strand(io_), [this](boost::system::error_code error, tcp::socket socket) {
-      if (error == asio::error::operation_aborted || !acceptor_.is_open()) return;
+    asio::io_context& target = *contexts_[next_++ % contexts_.size()];
+    acceptor_->async_accept(target.get_executor(), [this](boost::system::error_code error, tcp::socket socket) {
+      if (error == asio::error::operation_aborted || !acceptor_->is_open()) return;
       if (!error) {
         boost::system::error_code ignored;
         socket.set_option(tcp::no_delay(true), ignored);
@@ -84,10 +93,13 @@ class HttpServer::Impl {
 
   HttpServerSettings settings_;
   HttpHandler handler_;
-  // Before io_: sessions still owned by the io_context's handlers unregister themselves when it is destroyed.
+  // Before the contexts: sessions still owned by their handlers unregister themselves when a
+  // context is destroyed.
   HttpSessionTracker tracker_;
-  asio::io_context io_;
-  tcp::acceptor acceptor_;
+  std::vector<std::unique_ptr<asio::io_context>> contexts_;
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards_;
+  std::unique_ptr<tcp::acceptor> acceptor_;
+  size_t next_ = 0;  // only touched by the accepting handler
   tcp::endpoint bound_;
   std::vector<std::thread> threads_;
   std::mutex stopMutex_;

@@ -113,7 +113,8 @@ void HttpSession::handle() {
   auto respond = [self = shared_from_this(), keepAlive, head,
                   guard = asio::make_work_guard(stream_.get_executor())](HttpResponse&& response) mutable {
     response.omitBody = response.omitBody || head;
-    asio::post(self->stream_.get_executor(), [self, keepAlive, response = std::move(response)]() mutable {
+    // Runs at once when the answer comes on the connection's own thread (a read answered inline).
+    asio::dispatch(self->stream_.get_executor(), [self, keepAlive, response = std::move(response)]() mutable {
       self->send(std::move(response), keepAlive);
     });
     guard.reset();

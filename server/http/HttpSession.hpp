@@ -16,7 +16,7 @@
 namespace peelora::server {
 
 // One client connection: reads requests one after another (keep-alive), hands each to the
-// handler and writes its answer. All of its work runs on its own strand.
+// handler and writes its answer. All of its work runs on the one thread of its io_context.
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
   HttpSession(boost::asio::ip::tcp::socket socket, const HttpServerSettings& settings, const HttpHandler& handler,
