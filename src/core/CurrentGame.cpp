@@ -1,8 +1,23 @@
 #include "core/CurrentGame.hpp"
 
+#include <algorithm>
+#include <limits>
+
 #include "core/Config.hpp"
 
 namespace peelora {
+
+namespace {
+
+// The amounts come from remote configuration, so a sum may leave the int32 range; the total then
+// stops at the limit instead of overflowing.
+int32_t clampedSum(int32_t total, int32_t added) {
+  int64_t sum = int64_t{total} + int64_t{added};
+  return static_cast<int32_t>(std::clamp<int64_t>(sum, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+}  // namespace
 
 std::string CurrentGame::gameTypeName(GameType type) {
   switch (type) {
@@ -34,9 +49,9 @@ bool CurrentGame::isLastRound() { return currentRound >= numberOfRounds; }
 
 void CurrentGame::resetCurrentRoundPoints() { currentRoundPoints = amountOfPoints_scratching(); }
 
-void CurrentGame::addPoints(int32_t pointsForRound) { points += pointsForRound; }
+void CurrentGame::addPoints(int32_t pointsForRound) { points = clampedSum(points, pointsForRound); }
 
-void CurrentGame::addPointsForCorrectAnswer() { points += amountOfPoints_goodAnswer(); }
+void CurrentGame::addPointsForCorrectAnswer() { points = clampedSum(points, amountOfPoints_goodAnswer()); }
 
 int32_t CurrentGame::getCurrentPoints() { return points; }
 

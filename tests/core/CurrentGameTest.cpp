@@ -1,3 +1,4 @@
+#include <limits>
 #include <ostream>
 
 #include <gtest/gtest.h>
@@ -102,6 +103,22 @@ INSTANTIATE_TEST_SUITE_P(
                       ScoreCase{"NoRounds", 0, "10", "10", 10, 0, 0.0f},
                       ScoreCase{"HugeAmountsDoNotOverflow", 5, "2000000000", "2000000000", 2000000000, 10, 0.1f}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CurrentGameTest, HugeConfiguredAmountsStopTheTotalAtItsLimitsInsteadOfWrappingAround) {
+  serve({{"freePlay_points_goodAnswer", "2000000000"}});
+  CurrentGame::initializeNewFreeGame();
+  CurrentGame::addPointsForCorrectAnswer();
+  CurrentGame::addPointsForCorrectAnswer();
+  EXPECT_EQ(CurrentGame::getCurrentPoints(), std::numeric_limits<int32_t>::max());
+  CurrentGame::addPoints(1);
+  EXPECT_EQ(CurrentGame::getCurrentPoints(), std::numeric_limits<int32_t>::max());
+
+  serve({{"freePlay_points_goodAnswer", "-2000000000"}});
+  CurrentGame::initializeNewFreeGame();
+  CurrentGame::addPointsForCorrectAnswer();
+  CurrentGame::addPoints(-2000000000);
+  EXPECT_EQ(CurrentGame::getCurrentPoints(), std::numeric_limits<int32_t>::min());
+}
 
 TEST_F(CurrentGameTest, AWrongAnswerLeavesThePointsWhateverTheRoundStillHeld) {
   CurrentGame::initializeNewFreeGame();
