@@ -13,6 +13,10 @@
 #include "engine/Ref.hpp"
 #include "engine/SceneManager.hpp"
 #include "engine/Time.hpp"
+#include "platform/services/PlatformServices.hpp"
+#include "platform/services/embedded/EmbeddedBackend.hpp"
+#include "rounds/AutoPlayer.hpp"
+#include "rounds/RoundsScenes.hpp"
 #include "platform/services/PlatformHooks.hpp"
 
 namespace peelora {
@@ -51,9 +55,23 @@ void App::installPlatformHooks() {
   PlatformHooks::setQuit([platform] { platform->requestQuit(); });
 }
 
-void App::installServices() {}
+void App::installServices() {
+  if (!options_.settings) return;
+  // Without a backend address the embedded backend starts; a failure is logged and the game
+  // still starts, so its error route can show.
+  PlatformServices::install(*options_.settings, {std::make_shared<EmbeddedBackend>(*options_.settings), ""});
+  servicesInstalled_ = true;
+}
 
-void App::registerScenes() { SceneManager::registerScene(StandInScene::NAME, StandInScene::build); }
+void App::shutdown() {
+  if (servicesInstalled_) PlatformServices::shutdown();
+}
+
+void App::registerScenes() {
+  SceneManager::registerScene(StandInScene::NAME, StandInScene::build);
+  RoundsScenes::registerScenes();
+  RoundsScenes::registerStandInMainMenu();
+}
 
 int App::run() {
   SdlPlatform::Options platformOptions;
@@ -67,6 +85,7 @@ int App::run() {
   installPlatformHooks();
   installServices();
   registerScenes();
+  if (options_.autoplay) AutoPlayer::install(*options_.autoplay, options_.screenshotDir.value_or(""));
   const std::string first = firstScene();
   if (!SceneManager::hasScene(first)) {
     Log::error("No scene named " + first);
@@ -76,8 +95,9 @@ int App::run() {
   SceneManager::applyPendingLoad();
   const bool saved = frameLoop();
   shutdown();
-  // A screenshot that was asked for and not written fails the run, so scripts notice.
-  return saved ? 0 : 1;
+  // A screenshot that was asked for and not written, or a demo run that stopped short, fails the
+  // run, so scripts notice.
+  return saved && !(options_.autoplay && AutoPlayer::failed()) ? 0 : 1;
 }
 
 bool App::frameLoop() {

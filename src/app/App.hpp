@@ -18,8 +18,8 @@ namespace peelora {
 //   shutdown()         - after the last frame, while the platform is still open
 class App {
  public:
-  // The scene the game starts with.
-  static constexpr const char* FIRST_SCENE = "StandIn";
+  // The scene the game starts with: the main menu (for now the rounds' stand-in with "Play").
+  static constexpr const char* FIRST_SCENE = "MainMenu";
 
   explicit App(AppOptions options);
   virtual ~App();
@@ -35,7 +35,7 @@ class App {
   virtual void installServices();
   virtual void registerScenes();
   virtual std::string firstScene() const { return FIRST_SCENE; }
-  virtual void shutdown() {}
+  virtual void shutdown();
 
  private:
   void installPlatformHooks();
@@ -44,6 +44,7 @@ class App {
 
   AppOptions options_;
   std::unique_ptr<SdlPlatform> platform_;
+  bool servicesInstalled_ = false;
 };
 
 }  // namespace peelora

@@ -32,6 +32,21 @@ std::optional<AppOptions> AppOptions::parse(const std::vector<std::string>& args
         return std::nullopt;
       }
       options.screenshot = args[++i];
+    } else if (arg == "--autoplay") {
+      const std::string text = hasValue ? args[++i] : "";
+      int games = 0;
+      const auto [end, result] = std::from_chars(text.data(), text.data() + text.size(), games);
+      if (text.empty() || result != std::errc() || end != text.data() + text.size() || games < 1) {
+        error = "--autoplay needs a whole number of games of at least 1, not '" + text + "'";
+        return std::nullopt;
+      }
+      options.autoplay = games;
+    } else if (arg == "--screenshot-dir") {
+      if (!hasValue || args[i + 1].empty()) {
+        error = "--screenshot-dir needs a folder";
+        return std::nullopt;
+      }
+      options.screenshotDir = args[++i];
     } else {
       error = "unknown option '" + arg + "'";
       return std::nullopt;
@@ -41,10 +56,12 @@ std::optional<AppOptions> AppOptions::parse(const std::vector<std::string>& args
 }
 
 const char* AppOptions::usage() {
-  return "usage: peelora [--headless] [--frames N] [--screenshot PATH]\n"
+  return "usage: peelora [--headless] [--frames N] [--screenshot PATH] [--autoplay GAMES [--screenshot-dir DIR]]\n"
          "  --headless         draw without a display (offscreen video, dummy audio)\n"
          "  --frames N         stop after N frames\n"
-         "  --screenshot PATH  save the last drawn frame as a PNG file\n";
+         "  --screenshot PATH  save the last drawn frame as a PNG file\n"
+         "  --autoplay GAMES   play GAMES free-play games by itself, log their points, then quit\n"
+         "  --screenshot-dir DIR  with --autoplay: save a picture of every scene passed into DIR\n";
 }
 
 }  // namespace peelora

@@ -3,8 +3,10 @@
 #include <filesystem>
 
 #include "core/CurrentGame.hpp"
+#include "core/GameFlow.hpp"
 #include "core/SceneNames.hpp"
 #include "engine/Button.hpp"
+#include "engine/Canvas.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Log.hpp"
 #include "engine/Scene.hpp"
@@ -29,6 +31,12 @@ bool active(const std::string& name) {
   return object && object->activeInHierarchy();
 }
 
+bool errorScreenShown() {
+  GameObject* screen = SceneManager::findWithTag(GameFlow::ERROR_SCREEN_TAG, true);
+  Canvas* canvas = screen ? screen->getComponent<Canvas>() : nullptr;
+  return canvas && canvas->enabled();
+}
+
 }  // namespace
 
 AutoPlayer& AutoPlayer::install(int games, std::string screenshotDir) {
@@ -51,8 +59,15 @@ Button* AutoPlayer::buttonNamed(const std::string& name) {
 }
 
 Routine AutoPlayer::play() {
+  // The error screen hides itself when it starts; look only once everything has started.
+  co_await seconds(SETTLE_SECONDS);
   for (;;) {
     const std::string scene = SceneManager::activeSceneName();
+    if (errorScreenShown()) {
+      Log::error("Autoplay: the error screen came up in " + scene);
+      failedRun = true;
+      break;
+    }
     if (scene == PlayMenuScene::NAME) {
       if (finished >= games) break;
       co_await playMenu();
@@ -69,11 +84,14 @@ Routine AutoPlayer::play() {
     // Wait for the scene the step asked for; a stuck scene is not waited for forever.
     const double since = Time::time();
     auto moved = [scene, since] {
-      return SceneManager::activeSceneName() != scene || Time::time() - since > SCENE_TIMEOUT_SECONDS;
+      return SceneManager::activeSceneName() != scene || errorScreenShown() ||
+             Time::time() - since > SCENE_TIMEOUT_SECONDS;
     };
     co_await until(moved);
+    if (errorScreenShown()) continue;
     if (SceneManager::activeSceneName() == scene) {
       Log::error("Autoplay: stuck in " + scene);
+      failedRun = true;
       break;
     }
   }
@@ -89,7 +107,8 @@ Routine AutoPlayer::playMenu() {
 
 Routine AutoPlayer::playScratch() {
   co_await seconds(SETTLE_SECONDS);
-  co_await until([] { return !active("LoadingScreen"); });
+  co_await until([] { return !active("LoadingScreen") || errorScreenShown(); });
+  if (errorScreenShown()) co_return;
   co_await seconds(0.2f);
   // Two to four strokes across the card, a few frames each, as a finger would.
   const int strokes = 2 + static_cast<int>(random() % 3);
@@ -120,7 +139,7 @@ Routine AutoPlayer::playGuess() {
   co_await seconds(SETTLE_SECONDS);
   const std::string option = "Option" + std::to_string(1 + random() % 4);
   if (Button* answer = buttonNamed(option)) answer->click();
-  co_await until([] { return active("ButtonNext"); });
+  co_await until([] { return active("ButtonNext") || errorScreenShown(); });
   // Let the bonus animation play out before moving on.
   co_await seconds(2.0f);
   co_await screenshot(SceneNames::GUESSING_SCENE);

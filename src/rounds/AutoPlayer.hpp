@@ -26,6 +26,8 @@ class AutoPlayer : public Component {
 
   void start() override;
   int gamesFinished() const { return finished; }
+  // Whether a demo run stopped short (the error screen came up, or a scene got stuck).
+  static bool failed() { return failedRun; }
 
  private:
   Routine play();
@@ -37,6 +39,7 @@ class AutoPlayer : public Component {
   Routine screenshot(const char* scene);
   static Button* buttonNamed(const std::string& name);
 
+  static inline bool failedRun = false;
   int finished = 0;
   int shots = 0;
   std::set<std::string> shotScenes;
