@@ -7,9 +7,11 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -36,6 +38,7 @@ class HttpServer::Impl {
       guards_.emplace_back(asio::make_work_guard(*contexts_.back()));
     }
     acceptor_ = std::make_unique<tcp::acceptor>(*contexts_[0]);
+    retry_.emplace(*contexts_[0]);
   }
 
   void bind() {
@@ -65,6 +68,7 @@ class HttpServer::Impl {
     asio::post(*contexts_[0], [this] {
       boost::system::error_code ignored;
       acceptor_->close(ignored);
+      retry_->cancel();
     });
     for (auto& session : tracker_.live()) session->stopWhenIdle();
     tracker_.waitUntilEmpty(std::chrono::steady_clock::now() + settings_.stopGrace);
@@ -82,11 +86,17 @@ class HttpServer::Impl {
     asio::io_context& target = *contexts_[next_++ % contexts_.size()];
     acceptor_->async_accept(target.get_executor(), [this](boost::system::error_code error, tcp::socket socket) {
       if (error == asio::error::operation_aborted || !acceptor_->is_open()) return;
-      if (!error) {
-        boost::system::error_code ignored;
-        socket.set_option(tcp::no_delay(true), ignored);
-        std::make_shared<HttpSession>(std::move(socket), settings_, handler_, tracker_)->run();
+      if (error) {
+        // Out of file descriptors or the like: wait a little instead of spinning on the error.
+        retry_->expires_after(std::chrono::milliseconds(100));
+        retry_->async_wait([this](boost::system::error_code waited) {
+          if (!waited && acceptor_->is_open()) accept();
+        });
+        return;
       }
+      boost::system::error_code ignored;
+      socket.set_option(tcp::no_delay(true), ignored);
+      std::make_shared<HttpSession>(std::move(socket), settings_, handler_, tracker_)->run();
       accept();
     });
   }
@@ -99,6 +109,7 @@ class HttpServer::Impl {
   std::vector<std::unique_ptr<asio::io_context>> contexts_;
   std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards_;
   std::unique_ptr<tcp::acceptor> acceptor_;
+  std::optional<asio::steady_timer> retry_;
   size_t next_ = 0;  // only touched by the accepting handler
   tcp::endpoint bound_;
   std::vector<std::thread> threads_;
