@@ -26,25 +26,32 @@ void missing(const std::string& kind, const std::string& path) {
   Log::error("Resource not found: " + kind + " \"" + path + "\"");
 }
 
+// The cached entry, else what the loader gives (then cached), else nullptr and an error line.
+template <class T, class Load>
+std::shared_ptr<T> loadCached(std::map<std::string, std::shared_ptr<T>>& cache, const std::string& path,
+                              const std::string& kind, Load load) {
+  if (auto it = cache.find(path); it != cache.end()) {
+    return it->second;
+  }
+  std::shared_ptr<T> loaded;
+  if (state().loader) {
+    guarded("Loading " + kind + " " + path, [&] { loaded = load(); });
+  }
+  if (!loaded) {
+    missing(kind, path);
+    return nullptr;
+  }
+  cache[path] = loaded;
+  return loaded;
+}
+
 }  // namespace
 
 void Resources::setLoader(std::shared_ptr<ResourceLoader> loader) { state().loader = std::move(loader); }
 
 std::shared_ptr<Image> Resources::loadImage(const std::string& path) {
   ResourceState& s = state();
-  if (auto it = s.images.find(path); it != s.images.end()) {
-    return it->second;
-  }
-  std::shared_ptr<Image> image;
-  if (s.loader) {
-    guarded("Loading image " + path, [&] { image = s.loader->loadImage(path); });
-  }
-  if (!image) {
-    missing("image", path);
-    return nullptr;
-  }
-  s.images[path] = image;
-  return image;
+  return loadCached(s.images, path, "image", [&] { return s.loader->loadImage(path); });
 }
 
 std::shared_ptr<Sprite> Resources::loadSprite(const std::string& path) {
@@ -64,19 +71,7 @@ std::shared_ptr<Sprite> Resources::loadSprite(const std::string& path) {
 
 std::shared_ptr<AudioClip> Resources::loadAudioClip(const std::string& path) {
   ResourceState& s = state();
-  if (auto it = s.clips.find(path); it != s.clips.end()) {
-    return it->second;
-  }
-  std::shared_ptr<AudioClip> clip;
-  if (s.loader) {
-    guarded("Loading sound " + path, [&] { clip = s.loader->loadAudioClip(path); });
-  }
-  if (!clip) {
-    missing("sound", path);
-    return nullptr;
-  }
-  s.clips[path] = clip;
-  return clip;
+  return loadCached(s.clips, path, "sound", [&] { return s.loader->loadAudioClip(path); });
 }
 
 const Template* Resources::loadTemplate(const std::string& path) {

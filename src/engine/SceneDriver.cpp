@@ -70,45 +70,35 @@ void SceneDriver::tap(const GameObject& object) { tapAt(object.transform().world
 
 void SceneDriver::tap(const Component& component) { tap(component.gameObject()); }
 
-void SceneDriver::pressBack() {
+void SceneDriver::keyFrame(const std::function<void(InputState&)>& set) {
   InputState input = base();
-  input.backKeyDown = true;
   input.anyKeyDown = true;
+  set(input);
   run(input);
+}
+
+void SceneDriver::pressBack() {
+  keyFrame([](InputState& i) { i.backKeyDown = true; });
 }
 
 void SceneDriver::pressAnyKey() {
-  InputState input = base();
-  input.anyKeyDown = true;
-  run(input);
+  keyFrame([](InputState&) {});
 }
 
 void SceneDriver::type(const std::string& utf8) {
-  InputState input = base();
-  input.typedText = utf8;
-  input.anyKeyDown = true;
-  run(input);
+  keyFrame([&](InputState& i) { i.typedText = utf8; });
 }
 
 void SceneDriver::paste(const std::string& utf8) {
-  InputState input = base();
-  input.pastedText = utf8;
-  input.anyKeyDown = true;
-  run(input);
+  keyFrame([&](InputState& i) { i.pastedText = utf8; });
 }
 
 void SceneDriver::backspace(int count) {
-  InputState input = base();
-  input.backspaces = count;
-  input.anyKeyDown = true;
-  run(input);
+  keyFrame([&](InputState& i) { i.backspaces = count; });
 }
 
 void SceneDriver::submit() {
-  InputState input = base();
-  input.submit = true;
-  input.anyKeyDown = true;
-  run(input);
+  keyFrame([](InputState& i) { i.submit = true; });
 }
 
 void SceneDriver::scroll(float designPixels) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/Input.hpp"
@@ -49,6 +50,8 @@ class SceneDriver {
  private:
   InputState base() const;
   void run(const InputState& input);
+  // One frame in which a key went down, with the given input on top.
+  void keyFrame(const std::function<void(InputState&)>& set);
 
   float dt_;
   Renderer* renderer_;
