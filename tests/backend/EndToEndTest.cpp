@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <random>
 #include <thread>
 
@@ -104,6 +105,29 @@ class EndToEnd : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+  }
+
+  // Starts a call and waits for the record its callback hands over on the network thread;
+  // nullptr when none came in time. The slot is shared with the callback, so one arriving after
+  // the wait gave up writes into live memory.
+  template <class Record, class Start>
+  static std::shared_ptr<const Record> awaitRecord(Start start) {
+    struct Slot {
+      std::mutex mutex;
+      std::shared_ptr<const Record> record;
+    };
+    auto slot = std::make_shared<Slot>();
+    start([slot](std::shared_ptr<const Record> record) {
+      std::lock_guard lock(slot->mutex);
+      slot->record = std::move(record);
+    });
+    std::shared_ptr<const Record> got;
+    waitFor([&] {
+      std::lock_guard lock(slot->mutex);
+      got = slot->record;
+      return got != nullptr;
+    });
+    return got;
   }
 
   // Creates an account for this device and waits for it.
@@ -209,30 +233,30 @@ TEST_F(EndToEnd, AnEmptyCacheIsFilledWithOneBundleAndStored) {
 TEST_F(EndToEnd, PointsReachTheWeeklyListAndTheMetadataNamesTheWeek) {
   auto created = createAccount("scorer_one");
   ASSERT_NE(created, nullptr);
-  std::shared_ptr<const AddPointsResultDto> added;
-  PointsDao::sendScore(80, PointsDao::PointsSource::GAME_FREE_PLAY, [&](auto r) { added = r; });
-  ASSERT_TRUE(waitFor([&] { return added != nullptr; }));
+  auto added = awaitRecord<AddPointsResultDto>(
+      [](auto done) { PointsDao::sendScore(80, PointsDao::PointsSource::GAME_FREE_PLAY, done); });
+  ASSERT_NE(added, nullptr);
   EXPECT_EQ(added->status, AddPointsResultDto::OK_ADDED);
   EXPECT_EQ(added->freePlayDailyCount, 1);
 
-  std::shared_ptr<const LeaderboardDto> board;
-  UsersDao::getLeaderbord([&](auto b) { board = b; }, [](auto&) { ADD_FAILURE(); });
-  ASSERT_TRUE(waitFor([&] { return board != nullptr; }));
+  auto board =
+      awaitRecord<LeaderboardDto>([](auto done) { UsersDao::getLeaderbord(done, [](auto&) { ADD_FAILURE(); }); });
+  ASSERT_NE(board, nullptr);
   EXPECT_EQ(board->playerPoints, 80);
   ASSERT_FALSE(board->topPlayers.empty());
   EXPECT_EQ(board->topPlayers[0]->username, "scorer_one");
   EXPECT_EQ(board->topPlayers[0]->currentWeeklyPoints, 80);
 
-  std::shared_ptr<const MetadataDto> metadata;
-  MetadataDao::getMetadata([&](auto m) { metadata = m; }, [](auto&) { ADD_FAILURE(); });
-  ASSERT_TRUE(waitFor([&] { return metadata != nullptr; }));
+  auto metadata =
+      awaitRecord<MetadataDto>([](auto done) { MetadataDao::getMetadata(done, [](auto&) { ADD_FAILURE(); }); });
+  ASSERT_NE(metadata, nullptr);
   EXPECT_GT(metadata->currentTimestamp, 0);
   EXPECT_LE(metadata->lastWeeklyChallangeStart, metadata->currentTimestamp);
   EXPECT_GT(metadata->currentTimestamp, metadata->lastWeeklyChallangeStart - 1);
 
-  std::shared_ptr<const PreviousTopUsersDto> previous;
-  UsersDao::getPreviousTopUsers([&](auto p) { previous = p; }, [](auto&) { ADD_FAILURE(); });
-  ASSERT_TRUE(waitFor([&] { return previous != nullptr; }));
+  auto previous = awaitRecord<PreviousTopUsersDto>(
+      [](auto done) { UsersDao::getPreviousTopUsers(done, [](auto&) { ADD_FAILURE(); }); });
+  ASSERT_NE(previous, nullptr);
   EXPECT_TRUE(previous->topPlayers.empty()) << "nobody played last week on a fresh backend";
 }
 
