@@ -118,15 +118,8 @@ TEST_F(LeaveGameDialog, BackKeyOnlyHidesTheDialog) {
   EXPECT_EQ(SceneManager::activeSceneName(), "SinglePlayerScene");
 }
 
-TEST_F(LeaveGameDialog, ExitShowsTheLoadingScreenAndGoesToTheMainMenu) {
-  InputState down;
-  down.pointerHeld = down.pointerWentDown = true;
-  down.pointerPosition = leave->buttonExit->transform().worldRect().centre();
-  step(1, down);
-  InputState up;
-  up.pointerWentUp = true;
-  up.pointerPosition = down.pointerPosition;
-  Engine::step(DT, up);
+TEST_F(LeaveGameDialog, ExitGoesBackToTheMainMenu) {
+  press(*leave->buttonExit);
   EXPECT_EQ(SceneManager::activeSceneName(), "MainMenu");
 }
 

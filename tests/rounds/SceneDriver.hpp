@@ -37,45 +37,33 @@ class SceneDriver : public ::testing::Test {
   }
   void stepSeconds(float seconds) { step(static_cast<int>(seconds / DT + 0.5f)); }
 
+  // One frame of pointer input at a place.
+  void pointerFrame(Vec2 place, bool held, bool wentDown, bool wentUp) {
+    InputState input;
+    input.pointerHeld = held;
+    input.pointerWentDown = wentDown;
+    input.anyKeyDown = wentDown;
+    input.pointerWentUp = wentUp;
+    input.pointerPosition = place;
+    input.pointerScreenPosition = place;
+    step(1, input);
+  }
+
   // A press and a release at one place, one frame each.
   void pressAt(Vec2 place) {
-    InputState down;
-    down.pointerHeld = true;
-    down.pointerWentDown = true;
-    down.anyKeyDown = true;
-    down.pointerPosition = place;
-    down.pointerScreenPosition = place;
-    step(1, down);
-    InputState up;
-    up.pointerWentUp = true;
-    up.pointerPosition = place;
-    up.pointerScreenPosition = place;
-    step(1, up);
+    pointerFrame(place, true, true, false);
+    pointerFrame(place, false, false, true);
   }
   void press(const Button& button) { pressAt(button.transform().worldRect().centre()); }
 
   // The pointer goes down at `from`, moves to `to` in `frames` steps, and is lifted there.
   void dragAcross(Vec2 from, Vec2 to, int frames) {
-    InputState held;
-    held.pointerHeld = true;
-    held.pointerWentDown = true;
-    held.anyKeyDown = true;
-    held.pointerPosition = from;
-    held.pointerScreenPosition = from;
-    step(1, held);
-    held.pointerWentDown = false;
-    held.anyKeyDown = false;
+    pointerFrame(from, true, true, false);
     for (int i = 1; i <= frames; ++i) {
       const float t = static_cast<float>(i) / static_cast<float>(frames);
-      held.pointerPosition = {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
-      held.pointerScreenPosition = held.pointerPosition;
-      step(1, held);
+      pointerFrame({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}, true, false, false);
     }
-    InputState up;
-    up.pointerWentUp = true;
-    up.pointerPosition = to;
-    up.pointerScreenPosition = to;
-    step(1, up);
+    pointerFrame(to, false, false, true);
   }
 
   void pressBackKey() {
