@@ -7,6 +7,12 @@
 
 #include "tests/server/TestHttpClient.hpp"
 
+#include <utility>  // before Asio
+
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
+
 namespace peelora::server::testing {
 
 namespace {
@@ -79,6 +85,31 @@ TEST(HttpServer, AnAddressInUseFailsTheStartWithAClearError) {
     FAIL() << "two servers on one port";
   } catch (const std::runtime_error& error) {
     EXPECT_NE(std::string(error.what()).find(std::to_string(first.port())), std::string::npos) << error.what();
+  }
+}
+
+TEST(HttpServer, ConnectionsThatSendNothingOrStallMidRequestAreClosed) {
+  HttpServerSettings settings = loopback();
+  settings.idleTimeout = std::chrono::milliseconds(100);
+  settings.readTimeout = std::chrono::milliseconds(100);
+  HttpServer server(settings, [](HttpRequest&&, HttpRespond respond) { respond(HttpResponse{}); });
+  server.start();
+  const std::string partials[] = {
+      "",                                                                // nothing at all
+      "POST /us-east4/getDbMetadata HTTP/1.1\r\nHost: x\r\n",            // headers never end
+      "POST /us-east4/getDbMetadata HTTP/1.1\r\nContent-Length: 50\r\n\r\n{",  // body never ends
+  };
+  for (const std::string& partial : partials) {
+    boost::asio::io_context io;
+    boost::asio::ip::tcp::socket socket(io);
+    socket.connect({boost::asio::ip::make_address("127.0.0.1"), server.port()});
+    boost::asio::write(socket, boost::asio::buffer(partial));
+    char byte;
+    boost::system::error_code error;
+    // Blocks until the server gives up on the connection.
+    size_t read = boost::asio::read(socket, boost::asio::buffer(&byte, 1), error);
+    EXPECT_EQ(read, 0u) << partial;
+    EXPECT_TRUE(error) << partial;
   }
 }
 
