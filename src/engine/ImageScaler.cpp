@@ -35,15 +35,16 @@ uint32_t load(const uint8_t* p) {
 
 void store(uint8_t* p, uint32_t v) { std::memcpy(p, &v, 4); }
 
-std::vector<Tap> taps(int sourceSize, int targetSize) {
-  std::vector<Tap> result(static_cast<size_t>(targetSize));
+// Taps of resized pixels start .. start + count - 1 along one axis.
+std::vector<Tap> taps(int sourceSize, int targetSize, int start, int count) {
+  std::vector<Tap> result(static_cast<size_t>(count));
   const double ratio = static_cast<double>(sourceSize) / targetSize;
-  for (int i = 0; i < targetSize; ++i) {
+  for (int i = start; i < start + count; ++i) {
     const double s = std::clamp((i + 0.5) * ratio - 0.5, 0.0, static_cast<double>(sourceSize - 1));
     const int first = static_cast<int>(std::floor(s));
     const int second = std::min(first + 1, sourceSize - 1);
     const auto weight = static_cast<uint32_t>(std::lround((s - first) * ONE));
-    result[static_cast<size_t>(i)] = Tap{static_cast<uint32_t>(first), static_cast<uint32_t>(second), weight};
+    result[static_cast<size_t>(i - start)] = Tap{static_cast<uint32_t>(first), static_cast<uint32_t>(second), weight};
   }
   return result;
 }
@@ -93,18 +94,27 @@ std::shared_ptr<Image> ImageScaler::bilinear(const Image& source, int width, int
 }
 
 void ImageScaler::bilinearInto(const Image& source, Image& target) {
+  bilinearWindow(source, target.width(), target.height(), 0, 0, target);
+}
+
+void ImageScaler::bilinearWindow(const Image& source, int resizedWidth, int resizedHeight, int windowX, int windowY,
+                                 Image& target) {
   const int tw = target.width();
   const int th = target.height();
   if (tw == 0 || th == 0) {
     return;
+  }
+  if (windowX < 0 || windowY < 0 || resizedWidth < 1 || resizedHeight < 1 ||
+      static_cast<int64_t>(windowX) + tw > resizedWidth || static_cast<int64_t>(windowY) + th > resizedHeight) {
+    throw std::invalid_argument("Rescale window is outside the resized picture");
   }
   if (source.width() == 0 || source.height() == 0) {
     target.fill(Color::clear());
     target.markChanged();
     return;
   }
-  const std::vector<Tap> columns = taps(source.width(), tw);
-  const std::vector<Tap> rows = taps(source.height(), th);
+  const std::vector<Tap> columns = taps(source.width(), resizedWidth, windowX, tw);
+  const std::vector<Tap> rows = taps(source.height(), resizedHeight, windowY, th);
   // Big targets are split into bands of rows, one thread each; the call returns when all are done.
   const int bands = tw * th >= PIXELS_PER_THREAD * 2
                         ? std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, MAX_THREADS)

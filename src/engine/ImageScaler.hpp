@@ -15,6 +15,12 @@ class ImageScaler {
   static std::shared_ptr<Image> bilinear(const Image& source, int width, int height);
   // Into an existing target, using the target's size.
   static void bilinearInto(const Image& source, Image& target);
+  // Only a window of the resized picture: the target gets the pixels that resizing to
+  // resizedWidth x resizedHeight and then cutting the target's size at (windowX, windowY), rows
+  // from the top, would give, without making the full copy. Throws std::invalid_argument when
+  // the window leaves the resized picture.
+  static void bilinearWindow(const Image& source, int resizedWidth, int resizedHeight, int windowX, int windowY,
+                             Image& target);
 };
 
 }  // namespace peelora

@@ -120,6 +120,19 @@ TEST(BilinearRescale, ALargePictureMatchesTheDefinitionInEveryBandOfRows) {
   EXPECT_LE(worst, 2);
 }
 
+TEST(BilinearRescale, AWindowEqualsResizingThenCutting) {
+  auto source = grey(9, 7, [](int x, int y) { return static_cast<uint8_t>(x * 25 + y * 3); });
+  auto whole = ImageScaler::bilinear(*source, 20, 15);
+  Image window(6, 4);
+  ImageScaler::bilinearWindow(*source, 20, 15, 11, 9, window);
+  for (int y = 0; y < 4; ++y) {
+    for (int x = 0; x < 6; ++x) {
+      EXPECT_EQ(window.getPixel(x, y), whole->getPixel(x + 11, y + 9)) << x << "," << y;
+    }
+  }
+  EXPECT_THROW(ImageScaler::bilinearWindow(*source, 20, 15, 15, 0, window), std::invalid_argument);
+}
+
 TEST(SpriteRect, CountsYFromTheLowerLeftCorner) {
   auto texture = std::make_shared<Image>(700, 800);
   auto sprite = Sprite::create(texture, Rect{75, 100, 550, 600}, {0.5f, 0.5f}, 100.0f);
