@@ -9,12 +9,19 @@
 
 namespace peelora {
 
-void ErrorScreen::awake() {
-  for (GameObject* other : SceneManager::keptObjects().findGameObjectsWithTag(GameFlow::ERROR_SCREEN_TAG, true)) {
-    if (other != &gameObject() && other->getComponent<ErrorScreen>()) {
-      gameObject().destroy();
-      return;
+ErrorScreen* ErrorScreen::kept() {
+  for (GameObject* object : SceneManager::keptObjects().findGameObjectsWithTag(GameFlow::ERROR_SCREEN_TAG, true)) {
+    if (ErrorScreen* screen = object->getComponent<ErrorScreen>()) {
+      return screen;
     }
+  }
+  return nullptr;
+}
+
+void ErrorScreen::awake() {
+  if (ErrorScreen* other = kept(); other && other != this) {
+    gameObject().destroy();
+    return;
   }
   gameObject().dontDestroyOnLoad();
 }

@@ -14,6 +14,9 @@ class ErrorScreen : public Component {
   Ref<Button> restartButton;
   Ref<Button> closeAppButton;
 
+  // The error screen already kept across scenes, or nullptr.
+  static ErrorScreen* kept();
+
   void awake() override;
   void start() override;
 

@@ -8,7 +8,6 @@
 #include "core/LoadingScreen.hpp"
 #include "engine/Button.hpp"
 #include "engine/Canvas.hpp"
-#include "engine/SceneManager.hpp"
 #include "engine/Text.hpp"
 #include "engine/UiImage.hpp"
 
@@ -99,10 +98,8 @@ GameObject& Overlays::placeLoadingScreen(Scene& scene, bool shown) {
 }
 
 GameObject& Overlays::placeErrorScreen(Scene& scene) {
-  for (GameObject* kept : SceneManager::keptObjects().findGameObjectsWithTag(GameFlow::ERROR_SCREEN_TAG, true)) {
-    if (kept->getComponent<ErrorScreen>()) {
-      return *kept;
-    }
+  if (ErrorScreen* kept = ErrorScreen::kept()) {
+    return kept->gameObject();
   }
   return errorScreenTemplate().instantiate(scene);
 }

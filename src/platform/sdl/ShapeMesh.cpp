@@ -29,12 +29,16 @@ int ShapeMesh::addVertex(float x, float y, SDL_Color color) {
   return static_cast<int>(vertices_.size()) - 1;
 }
 
-void ShapeMesh::addRect(const Rect& rect, Color color, float rotation) {
+void ShapeMesh::turnAbout(const Rect& rect, float rotation) {
   const float radians = rotation * std::numbers::pi_v<float> / 180.0f;
   centreX_ = rect.x + rect.width / 2;
   centreY_ = rect.y + rect.height / 2;
   cos_ = std::cos(radians);
   sin_ = std::sin(radians);
+}
+
+void ShapeMesh::addRect(const Rect& rect, Color color, float rotation) {
+  turnAbout(rect, rotation);
   const SDL_Color c = toSdl(color);
   const int a = addVertex(rect.x, rect.y, c);
   const int b = addVertex(rect.right(), rect.y, c);
@@ -49,11 +53,7 @@ void ShapeMesh::addRoundedRect(const Rect& rect, float radius, Color color, floa
     addRect(rect, color, rotation);
     return;
   }
-  const float radians = rotation * std::numbers::pi_v<float> / 180.0f;
-  centreX_ = rect.x + rect.width / 2;
-  centreY_ = rect.y + rect.height / 2;
-  cos_ = std::cos(radians);
-  sin_ = std::sin(radians);
+  turnAbout(rect, rotation);
 
   // Enough segments a corner that no chord is much longer than a few pixels.
   const int segments = std::clamp(static_cast<int>(radius / 3.0f), 4, 32);

@@ -22,6 +22,8 @@ class ShapeMesh {
   const std::vector<int>& indices() const { return indices_; }
 
  private:
+  // The vertices added next turn by `rotation` about the rect's centre.
+  void turnAbout(const Rect& rect, float rotation);
   int addVertex(float x, float y, SDL_Color color);
 
   std::vector<SDL_Vertex> vertices_;

@@ -128,12 +128,13 @@ TextLayout TextLayout::layout(const std::vector<TextRun>& runs, float boxWidth, 
   const int column = static_cast<int>(anchor) % 3;  // 0 left, 1 centre, 2 right
   const int row = static_cast<int>(anchor) / 3;      // 0 upper, 1 middle, 2 lower
   const float top = row == 0 ? 0 : row == 1 ? (boxHeight - result.height_) / 2 : boxHeight - result.height_;
+  auto leftOf = [&](size_t line) {
+    return column == 0 ? 0 : column == 1 ? (boxWidth - lineWidths[line]) / 2 : boxWidth - lineWidths[line];
+  };
   float lineTop = top;
   const size_t caretAt = caretIndex < 0 ? 0 : static_cast<size_t>(caretIndex);
   for (size_t l = 0; l < placedLines.size(); ++l) {
-    const float left = column == 0   ? 0
-                       : column == 1 ? (boxWidth - lineWidths[l]) / 2
-                                     : boxWidth - lineWidths[l];
+    const float left = leftOf(l);
     for (Placed& p : placedLines[l]) {
       p.piece.x += left;
       p.piece.y = lineTop + (lineAscents[l] - p.piece.y);
@@ -150,8 +151,7 @@ TextLayout TextLayout::layout(const std::vector<TextRun>& runs, float boxWidth, 
     // Empty text, or the caret sits after a line break or a dropped space: put it at the end of
     // the last line.
     const size_t l = placedLines.size() - 1;
-    const float left = column == 0 ? 0 : column == 1 ? (boxWidth - lineWidths[l]) / 2 : boxWidth - lineWidths[l];
-    result.caret_ = Caret{left + lineWidths[l], lineTop - lineHeights[l], lineHeights[l]};
+    result.caret_ = Caret{leftOf(l) + lineWidths[l], lineTop - lineHeights[l], lineHeights[l]};
   }
   return result;
 }
