@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,24 @@ TEST_F(Lifecycle, InactiveObjectsWaitForTheirFirstActivation) {
   EXPECT_EQ(log, (std::vector<std::string>{"child:awake", "child:enable", "child:start"}));
   parent->setActive(false);
   EXPECT_EQ(log.back(), "child:disable");
+}
+
+TEST_F(Lifecycle, AComponentThatThrowsIsLoggedAndTheOthersKeepRunning) {
+  class Faulty : public Component {
+   public:
+    void update(float) override { throw std::runtime_error("broken update"); }
+  };
+  SceneManager::registerScene("A", [&](Scene& s) {
+    s.createObject("bad").addComponent<Faulty>();
+    s.createObject("good").addComponent<Journal>(log);
+    throw std::runtime_error("builder gave up");
+  });
+  SceneManager::loadScene("A");
+  step(3);
+  EXPECT_EQ(SceneManager::activeSceneName(), "A");
+  EXPECT_EQ(SceneManager::find("good")->getComponent<Journal>()->updates, 2);
+  EXPECT_TRUE(Log::contains("update of bad failed: broken update"));
+  EXPECT_TRUE(Log::contains("Building scene A failed: builder gave up"));
 }
 
 using Handles = WithJournal;
