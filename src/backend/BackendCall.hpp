@@ -38,6 +38,8 @@ class BackendCall {
   // Runs `body` under the guard described above (also for steps that complete elsewhere, such as
   // work queued on the dispatcher).
   static void runGuarded(const std::string& errorLine, const std::function<void()>& body, const ErrorCallback& onError);
+
+ private:
   static void fail(const std::string& errorLine, const FunctionsFailure& failure, const ErrorCallback& onError);
   // The failure handed on for an exception thrown during conversion or by a success callback.
   static FunctionsFailure failureOf(const std::exception& e);

@@ -50,6 +50,17 @@ class RecordSerializer {
     return record;
   }
 
+ private:
+  // Text to a tree; RecordFormatError when it is not JSON.
+  static nlohmann::json parse(std::string_view text);
+
+  template <class>
+  struct IsSharedPtr : std::false_type {};
+  template <class U>
+  struct IsSharedPtr<std::shared_ptr<U>> : std::true_type {};
+
+  static std::string where(const std::string& path) { return path.empty() ? "" : "\"" + path + "\": "; }
+
   // Fills the fields whose keys the tree has; `path` names the place in errors.
   template <SerializableRecord T, class Json>
   static void fill(T& record, const Json& tree, const std::string& path) {
@@ -62,20 +73,6 @@ class RecordSerializer {
         },
         T::fields());
   }
-
-  static nlohmann::json parse(std::string_view text);
-
- private:
-  template <class>
-  struct IsSharedPtr : std::false_type {};
-  template <class U>
-  struct IsSharedPtr<std::shared_ptr<U>> : std::true_type {};
-  template <class>
-  struct IsVector : std::false_type {};
-  template <class U>
-  struct IsVector<std::vector<U>> : std::true_type {};
-
-  static std::string where(const std::string& path) { return path.empty() ? "" : "\"" + path + "\": "; }
 
   template <class M, class Json>
   static void readKey(M& member, const Json& tree, const char* key, const std::string& path) {

@@ -1,10 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
-#include <cstdint>
-#include <utility>
 
 #include "platform/sdl/AssetDirectory.hpp"
 

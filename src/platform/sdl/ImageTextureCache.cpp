@@ -61,7 +61,6 @@ SDL_Texture* ImageTextureCache::texture(const Image& image) {
   SDL_UpdateTexture(entry.texture, nullptr, image.data(), image.width() * 4);
   entry.version = image.version();
   entry.fingerprint = fingerprint;
-  ++uploads_;
   return entry.texture;
 }
 

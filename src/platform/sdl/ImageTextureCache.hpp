@@ -26,9 +26,6 @@ class ImageTextureCache {
   // Drops the copies not used since the last call.
   void endFrame();
 
-  size_t size() const { return entries_.size(); }
-  uint64_t uploads() const { return uploads_; }
-
  private:
   struct Entry {
     SDL_Texture* texture = nullptr;
@@ -41,7 +38,6 @@ class ImageTextureCache {
 
   SDL_Renderer* renderer_;
   std::unordered_map<const Image*, Entry> entries_;
-  uint64_t uploads_ = 0;
 };
 
 }  // namespace peelora

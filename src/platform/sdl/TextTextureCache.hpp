@@ -29,7 +29,6 @@ class TextTextureCache {
   // nullptr texture for empty text or a failed render. fontKey names the font (FontLibrary::Font).
   const Entry& texture(TTF_Font* font, const std::string& fontKey, const std::string& text);
   void endFrame();
-  size_t size() const { return entries_.size(); }
 
  private:
   SDL_Renderer* renderer_;
