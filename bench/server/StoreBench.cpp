@@ -109,6 +109,28 @@ BENCHMARK(BM_WeeklyTop100)
     ->ArgNames({"store", "players"})
     ->Unit(benchmark::kMicrosecond);
 
+// What weeklyTop100 asks of the store for the calling player besides the cached list: the account
+// of a random device and its points in the week.
+void BM_PlayerLookup(benchmark::State& state) {
+  int64_t players = state.range(1);
+  Store* store = seededStore(static_cast<int>(state.range(0)), players);
+  if (!store) {
+    state.SkipWithError("PEELORA_TEST_POSTGRES_URL is not set");
+    return;
+  }
+  std::mt19937_64 generator(7);
+  std::uniform_int_distribution<int64_t> player(0, players - 1);
+  for (auto _ : state) {
+    auto user = store->userByDeviceId("bench-device-" + std::to_string(player(generator)));
+    benchmark::DoNotOptimize(store->weeklyPoints(user ? user->id : 0, WEEK));
+  }
+  state.SetLabel(kindName(static_cast<int>(state.range(0))));
+}
+BENCHMARK(BM_PlayerLookup)
+    ->ArgsProduct({{0, 1}, {10000, 100000, 1000000}})
+    ->ArgNames({"store", "players"})
+    ->Unit(benchmark::kMicrosecond);
+
 // Each iteration is one durable free-play game of a random player.
 void BM_AddFreePlayGame(benchmark::State& state) {
   Store* store = seededStore(static_cast<int>(state.range(0)), 100000);
