@@ -1,0 +1,62 @@
+#include "RoundsFixture.hpp"
+#include "platform/services/PlatformHooks.hpp"
+#include "rounds/AutoPlayer.hpp"
+
+namespace peelora {
+namespace {
+
+// Demo mode on the headless engine: the autoplayer plays from the stand-in menu through whole
+// games and asks the frame loop to end after the last one.
+class DemoMode : public test::RoundsFixture {
+ protected:
+  void SetUp() override {
+    RoundsFixture::SetUp();
+    PlatformHooks::setQuit([this] { quitAsked = true; });
+    functions->reply("getUserByDeviceId", {{"username", "Player123456"}, {"weeklyPoints", nlohmann::json::array()},
+                                           {"currentWeeklyPoints", 0}, {"lastWeeklyPosition", -1},
+                                           {"lastWeeklyVersion", -1}, {"isPremium", false}});
+    functions->reply("addPointsToUser", {{"status", "OK_ADDED"}, {"freePlayDailyCount", 1}});
+    fillCache(40);
+  }
+  void TearDown() override {
+    PlatformHooks::setQuit(nullptr);
+    RoundsFixture::TearDown();
+  }
+
+  // Frames until the autoplayer asks to quit, the backend answering every frame.
+  bool playUntilQuit(int maxFrames) {
+    for (int frame = 0; frame < maxFrames && !quitAsked; ++frame) {
+      step();
+      functions->completePending();
+    }
+    return quitAsked;
+  }
+
+  bool quitAsked = false;
+};
+
+TEST_F(DemoMode, PlaysTwoWholeGamesLogsTheirPointsAndQuits) {
+  AutoPlayer::install(2, "");
+  load("MainMenu");
+  ASSERT_TRUE(playUntilQuit(60 * 60 * 3));
+  EXPECT_FALSE(AutoPlayer::failed());
+  int finished = 0;
+  for (const auto& line : Log::captured()) finished += line.rfind("Autoplay: game ", 0) == 0 ? 1 : 0;
+  EXPECT_EQ(finished, 2);
+  EXPECT_EQ(countLines("Starting next level..."), 8);
+  EXPECT_EQ(functions->callCount("addPointsToUser"), 2u);
+  EXPECT_EQ(SceneManager::activeSceneName(), "MainMenu");
+}
+
+TEST_F(DemoMode, StopsAndFailsWhenTheErrorScreenComesUp) {
+  FreePlayService::picsCacheL1.clear();
+  FreePlayService::picsCacheL1.push_back(picture(1));  // one picture for a five-round game
+  functions->fail("freePlayPicturesBundle", {"UNAVAILABLE", "down", "down"});
+  AutoPlayer::install(1, "");
+  load("MainMenu");
+  ASSERT_TRUE(playUntilQuit(60 * 60 * 2));
+  EXPECT_TRUE(AutoPlayer::failed());
+}
+
+}  // namespace
+}  // namespace peelora
