@@ -127,6 +127,19 @@ TEST_F(FreePlayServiceTest, AFailedFetchLeavesMemoryAndStoreAsTheyWere) {
   EXPECT_EQ(errorLines(), std::vector<std::string>{"Error while getting free play pictures: UNAVAILABLE: backend down"});
 }
 
+TEST_F(FreePlayServiceTest, AnUnreadableStoredCacheIsReplacedByTheNextBundle) {
+  store->setString(FreePlayPrefsDao::PREFS_KEY, R"({"pictures":[{"url":)");
+  functions->reply("freePlayPicturesBundle", bundle(2));
+  int successes = 0;
+  FreePlayService::loadPictures(5, [&] { ++successes; }, [](auto&) { FAIL(); });
+  complete();
+  Dispatcher::instance().drain();
+  EXPECT_EQ(successes, 1);
+  EXPECT_EQ(errorLines().size(), 1u) << "the unreadable value is reported once";
+  EXPECT_EQ(storedUrls(), (std::vector<std::string>{"http://127.0.0.1/pictures/100.png",
+                                                    "http://127.0.0.1/pictures/101.png"}));
+}
+
 TEST_F(FreePlayServiceTest, AFailureWhileStoringTheBundleGoesToTheErrorCallback) {
   functions->reply("freePlayPicturesBundle", bundle(2));
   int failures = 0;

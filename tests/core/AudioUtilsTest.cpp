@@ -86,5 +86,17 @@ TEST_F(AudioUtilsTest, AnObjectWithAudioObjectSurvivesSceneChanges) {
   EXPECT_EQ(SceneManager::activeScene().find("Music"), nullptr);
 }
 
+// A build without its sound files: the effects are simply silent.
+class AudioUtilsWithoutSoundFiles : public test::SceneFixture {};
+
+TEST_F(AudioUtilsWithoutSoundFiles, PlayNothingAndSayWhichFileIsMissing) {
+  AudioUtils::getInstance().playClick();
+  AudioUtils::getInstance().playIncorrectAnswer();
+  AudioUtils::getInstance().playAudio(nullptr);
+  Dispatcher::instance().drain();
+  EXPECT_TRUE(audio->played().empty());
+  EXPECT_TRUE(Log::contains("Resource not found: sound \"Sounds/Click\""));
+}
+
 }  // namespace
 }  // namespace peelora
