@@ -7,6 +7,8 @@
 #include "engine/SpriteRenderer.hpp"
 #include "engine/UiImage.hpp"
 #include "rounds/CardSize.hpp"
+#include "rounds/PointsBarFeedback.hpp"
+#include "rounds/Pulse.hpp"
 #include "rounds/RoundHeader.hpp"
 #include "rounds/RoundsLayout.hpp"
 #include "rounds/ScratchCard.hpp"
@@ -38,9 +40,11 @@ void SinglePlayerScene::build(Scene& scene) {
 
   GameObject& hint = L::panel(scene, canvas, "ScratchHint", {290, 665, 500, 150}, L::DIM, 75);
   L::label(scene, hint, "Text", {-240, -75, 480, 150}, "Scratch me!", 64, Color::white());
+  hint.addComponent<Pulse>();
   controller.scratchHint = &hint;
 
   controller.pointsSlider = &L::pointsBar(scene, canvas, "PointsSlider", {140, 1150, 640, 60}, {340, -50, 220, 100});
+  controller.pointsSlider->gameObject().addComponent<PointsBarFeedback>();
   L::label(scene, canvas, "PointsCaption", {140, 1080, 640, 60}, "Points you keep", 40, Color{255, 255, 255, 210});
 
   controller.guessButton = &L::button(scene, canvas, "GuessButton", {240, 1380, 600, 190}, L::ORANGE, L::DARK_ORANGE,
