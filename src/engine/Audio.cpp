@@ -1,4 +1,7 @@
+#include "engine/Audio.hpp"
+
 #include "engine/AudioPlayer.hpp"
+#include "engine/RecordingAudioPlayer.hpp"
 
 namespace peelora {
 
@@ -11,18 +14,6 @@ std::shared_ptr<AudioPlayer>& installed() {
 
 }  // namespace
 
-void RecordingAudioPlayer::play(const std::shared_ptr<AudioClip>& clip, float volume) {
-  if (clip) {
-    played_.push_back(Played{clip->path(), volume, false});
-  }
-}
-
-void RecordingAudioPlayer::playOneShot(const std::shared_ptr<AudioClip>& clip, float volume) {
-  if (clip) {
-    played_.push_back(Played{clip->path(), volume, true});
-  }
-}
-
 AudioPlayer& Audio::player() { return *installed(); }
 
 void Audio::setPlayer(std::shared_ptr<AudioPlayer> player) {
@@ -32,5 +23,9 @@ void Audio::setPlayer(std::shared_ptr<AudioPlayer> player) {
 void Audio::playClipAtPoint(const std::shared_ptr<AudioClip>& clip, Vec3, float volume) {
   player().playOneShot(clip, volume);
 }
+
+void Audio::setPaused(bool paused) { player().setPaused(paused); }
+
+bool Audio::isPaused() { return player().paused(); }
 
 }  // namespace peelora
