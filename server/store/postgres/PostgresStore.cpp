@@ -241,6 +241,13 @@ bool PostgresStore::isChallengeDone(int64_t userId, int64_t challengeVersion) {
 
 std::vector<int64_t> PostgresStore::fixDailyChallenge(int64_t day, const std::vector<int64_t>& proposedPictureIds) {
   return run("daily challenge", [&](pqxx::connection& connection) {
+    // Once a day has its pictures they never change, so most calls need one read and no lock.
+    {
+      pqxx::nontransaction read(connection);
+      std::vector<int64_t> ids;
+      for (const pqxx::row& row : read.exec_prepared("daily_pictures", day)) ids.push_back(row[0].as<int64_t>());
+      if (!ids.empty() || proposedPictureIds.empty()) return ids;
+    }
     pqxx::work tx(connection);
     // The lock key is the day folded into 32 bits; two days sharing a key only wait for each other.
     tx.exec_prepared("daily_lock", static_cast<int32_t>(static_cast<uint32_t>(day)));
