@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (options->help) {
-    std::cout << peelora::AppOptions::usage();
+    std::cout << peelora::AppOptions::usage() << peelora::Settings::usage();
     return 0;
   }
   options->settings = std::move(*settings);
