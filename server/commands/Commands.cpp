@@ -1,6 +1,7 @@
 #include "server/commands/Commands.hpp"
 
 #include <exception>
+#include <nlohmann/json.hpp>
 
 #include "server/SystemClock.hpp"
 #include "server/catalogue/CatalogueImporter.hpp"
@@ -87,7 +88,13 @@ int Commands::stats(const CommandLine& line, std::ostream& out) {
   auto reports = store->recentCrashReports(20);
   if (reports.empty()) out << "  (none)\n";
   for (const CrashReportRecord& report : reports) {
-    out << "  [" << report.receivedAtMillis / 1000 << "] " << report.kind << ": " << report.message << "\n";
+    // The game names the exception's type beside the message; older reports may lack it.
+    nlohmann::json details = nlohmann::json::parse(report.detailsJson, nullptr, false);
+    std::string type;
+    if (details.is_object() && details.contains("exceptionType") && details["exceptionType"].is_string()) {
+      type = " " + details["exceptionType"].get<std::string>();
+    }
+    out << "  [" << report.receivedAtMillis / 1000 << "] " << report.kind << type << ": " << report.message << "\n";
   }
   return 0;
 }

@@ -61,6 +61,10 @@ TEST_F(ServerProcessTest, AnsweredWritesSurviveAKillAndARestart) {
     for (int i = 1; i <= 4; ++i) picture["option" + std::to_string(i)] = {{"name", "Place " + std::to_string(i)}, {"correct", i == 4}};
     client.result("addPicture", {{"pictureDto", picture.dump()}, {"secret", SECRET}});
     ASSERT_EQ(client.request("POST", "/analytics", R"({"events":[{"name":"restart_event"}]})").status, 200);
+    ASSERT_EQ(client.request("POST", "/crash",
+                             R"({"reports":[{"kind":"exception","exceptionType":"TimeoutError","message":"slow"}]})")
+                  .status,
+              200);
     EXPECT_EQ(server.stop(SIGKILL), 128 + SIGKILL);
   }
   ServerProcess again(serveArguments());
@@ -81,6 +85,8 @@ TEST_F(ServerProcessTest, AnsweredWritesSurviveAKillAndARestart) {
   again.stop(SIGTERM);
   ServerProcess::Result stats = ServerProcess::run({"--db", db_, "stats"});
   EXPECT_NE(stats.out.find("restart_event: 1"), std::string::npos) << stats.out;
+  EXPECT_NE(stats.out.find("exception TimeoutError: slow"), std::string::npos) << stats.out;
+  EXPECT_NE(stats.out.find("players: 1"), std::string::npos) << stats.out;
 }
 
 TEST_F(ServerProcessTest, SigtermAndSigintStopCleanlyAndTheSecretIsNeverLogged) {
