@@ -1,6 +1,6 @@
 #include "core/AudioUtils.hpp"
 
-#include "engine/AudioPlayer.hpp"
+#include "engine/Audio.hpp"
 #include "engine/AudioSource.hpp"
 #include "engine/Dispatcher.hpp"
 #include "engine/GameObject.hpp"

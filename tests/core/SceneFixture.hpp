@@ -6,9 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/AudioPlayer.hpp"
+#include "engine/Audio.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
+#include "engine/RecordingAudioPlayer.hpp"
 #include "engine/Resources.hpp"
 #include "engine/Scene.hpp"
 #include "engine/SceneDriver.hpp"

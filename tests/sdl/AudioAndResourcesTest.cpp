@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/Audio.hpp"
 #include "engine/AudioPlayer.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "engine/AudioPlayer.hpp"
+#include "engine/Audio.hpp"
 #include "engine/Log.hpp"
 #include "engine/Resources.hpp"
 #include "platform/net/ImageDecoder.hpp"
