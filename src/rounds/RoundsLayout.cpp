@@ -3,6 +3,7 @@
 #include "engine/Canvas.hpp"
 #include "engine/UiImage.hpp"
 #include "menus/DialogScreenBackButton.hpp"
+#include "rounds/ButtonSquish.hpp"
 #include "rounds/RoundsArt.hpp"
 
 namespace peelora {
@@ -45,6 +46,7 @@ Button& RoundsLayout::button(Scene& scene, GameObject& parent, const std::string
                            radius);
   auto& button = made.addComponent<Button>();
   button.targetGraphic = face.getComponent<UiImage>();
+  made.addComponent<ButtonSquish>();
   label(scene, made, "Label", {-rect.width / 2, -rect.height / 2, rect.width, rect.height}, text, textSize,
         Color::white());
   return button;
