@@ -1,3 +1,4 @@
+#include <functional>
 #include <ostream>
 
 #include <gtest/gtest.h>
@@ -63,14 +64,15 @@ TEST_F(PictureCallsTest, ANullStatusGivesARecordWithANullStatus) {
   EXPECT_FALSE(got->status.has_value());
 }
 
-struct BadChallenge {
+// A reply spoilt in one way, for the tables of refused replies below.
+struct Spoilt {
   const char* name;
   std::function<void(json&)> spoil;
 };
 
-void PrintTo(const BadChallenge& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Spoilt& c, std::ostream* os) { *os << c.name; }
 
-class DailyChallengeRefuses : public test::BackendFixture, public ::testing::WithParamInterface<BadChallenge> {};
+class DailyChallengeRefuses : public test::BackendFixture, public ::testing::WithParamInterface<Spoilt> {};
 
 TEST_P(DailyChallengeRefuses, EndsInTheErrorCallbackNotTheSuccessCallback) {
   json reply = {{"status", "READY"}, {"challengeVersion", 41}, {"lastStarted", 1700000000},
@@ -90,15 +92,15 @@ TEST_P(DailyChallengeRefuses, EndsInTheErrorCallbackNotTheSuccessCallback) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, DailyChallengeRefuses,
     ::testing::Values(
-        BadChallenge{"NoLastStarted", [](json& r) { r.erase("lastStarted"); }},
-        BadChallenge{"FloatingVersion", [](json& r) { r["challengeVersion"] = 41.0; }},
-        BadChallenge{"TimestampAsText", [](json& r) { r["currentTimestamp"] = "1700003600"; }},
-        BadChallenge{"NoStatus", [](json& r) { r.erase("status"); }},
-        BadChallenge{"PicturesNotAList", [](json& r) { r["pictures"] = json::object(); }},
-        BadChallenge{"NoPictures", [](json& r) { r.erase("pictures"); }},
-        BadChallenge{"ResultIsNoDictionary", [](json& r) { r = json::array(); }},
-        BadChallenge{"NullScaledFlag", [](json& r) { r["pictures"][0]["shouldBeScaled"] = nullptr; }},
-        BadChallenge{"PictureWithoutUrl", [](json& r) { r["pictures"][0].erase("url"); }}),
+        Spoilt{"NoLastStarted", [](json& r) { r.erase("lastStarted"); }},
+        Spoilt{"FloatingVersion", [](json& r) { r["challengeVersion"] = 41.0; }},
+        Spoilt{"TimestampAsText", [](json& r) { r["currentTimestamp"] = "1700003600"; }},
+        Spoilt{"NoStatus", [](json& r) { r.erase("status"); }},
+        Spoilt{"PicturesNotAList", [](json& r) { r["pictures"] = json::object(); }},
+        Spoilt{"NoPictures", [](json& r) { r.erase("pictures"); }},
+        Spoilt{"ResultIsNoDictionary", [](json& r) { r = json::array(); }},
+        Spoilt{"NullScaledFlag", [](json& r) { r["pictures"][0]["shouldBeScaled"] = nullptr; }},
+        Spoilt{"PictureWithoutUrl", [](json& r) { r["pictures"][0].erase("url"); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PictureCallsTest, MarkingTheChallengeDoneSendsTheVersionAndLogsTheReply) {
@@ -132,14 +134,7 @@ TEST_F(PictureCallsTest, AFreePlayBundleComesInTheBackendsOrder) {
   EXPECT_TRUE(Log::contains("Loaded 2 free play pictures"));
 }
 
-struct BadPicture {
-  const char* name;
-  std::function<void(json&)> spoil;
-};
-
-void PrintTo(const BadPicture& c, std::ostream* os) { *os << c.name; }
-
-class FreePlayBundleRefuses : public test::BackendFixture, public ::testing::WithParamInterface<BadPicture> {};
+class FreePlayBundleRefuses : public test::BackendFixture, public ::testing::WithParamInterface<Spoilt> {};
 
 TEST_P(FreePlayBundleRefuses, APictureOfTheWrongShape) {
   json reply = {{"pictures", {picture(1), picture(2)}}};
@@ -155,14 +150,14 @@ TEST_P(FreePlayBundleRefuses, APictureOfTheWrongShape) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FreePlayBundleRefuses,
-    ::testing::Values(BadPicture{"NullScaledFlag", [](json& p) { p["shouldBeScaled"] = nullptr; }},
-                      BadPicture{"ScaledFlagAsNumber", [](json& p) { p["shouldBeScaled"] = 1; }},
-                      BadPicture{"NoCategory", [](json& p) { p.erase("category"); }},
-                      BadPicture{"NoFourthOption", [](json& p) { p.erase("option4"); }},
-                      BadPicture{"OptionNotADictionary", [](json& p) { p["option2"] = "Wolf"; }},
-                      BadPicture{"OptionWithoutName", [](json& p) { p["option1"].erase("name"); }},
-                      BadPicture{"NullCorrectFlag", [](json& p) { p["option3"]["correct"] = nullptr; }},
-                      BadPicture{"PictureNotADictionary", [](json& p) { p = 5; }}),
+    ::testing::Values(Spoilt{"NullScaledFlag", [](json& p) { p["shouldBeScaled"] = nullptr; }},
+                      Spoilt{"ScaledFlagAsNumber", [](json& p) { p["shouldBeScaled"] = 1; }},
+                      Spoilt{"NoCategory", [](json& p) { p.erase("category"); }},
+                      Spoilt{"NoFourthOption", [](json& p) { p.erase("option4"); }},
+                      Spoilt{"OptionNotADictionary", [](json& p) { p["option2"] = "Wolf"; }},
+                      Spoilt{"OptionWithoutName", [](json& p) { p["option1"].erase("name"); }},
+                      Spoilt{"NullCorrectFlag", [](json& p) { p["option3"]["correct"] = nullptr; }},
+                      Spoilt{"PictureNotADictionary", [](json& p) { p = 5; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PictureCallsTest, NullTextsInAPictureAreKeptAsNull) {
