@@ -40,6 +40,16 @@ Installed& installed() {
   return state;
 }
 
+// The log of the previous runs is kept once beside the new one, so the file cannot grow without end.
+void openLogFile(const std::string& path) {
+  constexpr std::uintmax_t KEEP_BYTES = 1 << 20;
+  std::error_code error;
+  if (std::filesystem::file_size(path, error) > KEEP_BYTES && !error) {
+    std::filesystem::rename(path, path + ".1", error);
+  }
+  Log::setFile(path);
+}
+
 }  // namespace
 
 bool PlatformServices::install(const Settings& settings, Options options) {
@@ -50,6 +60,8 @@ bool PlatformServices::install(const Settings& settings, Options options) {
   std::filesystem::create_directories(dataDir, error);
   if (error) {
     Log::error("Cannot create the data folder " + dataDir + ": " + error.message());
+  } else {
+    openLogFile(dataDir + "/peelora.log");
   }
 
   // The process-wide client, which downloads started without one also use: shutdown() stops it
@@ -113,6 +125,7 @@ void PlatformServices::shutdown() {
   if (state.launcher) {
     state.launcher->stop();
   }
+  Log::closeFile();
 }
 
 std::shared_ptr<BackendAddress> PlatformServices::backend() { return installed().backend; }
