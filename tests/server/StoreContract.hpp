@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <memory>
 #include <string>
 
@@ -23,6 +24,9 @@ struct StoreHarnessMaker {
   std::string name;  // a test-name-safe label, e.g. "Sqlite"
   std::function<std::unique_ptr<StoreHarness>()> make;
 };
+
+// Test listings show the store's label instead of the maker's bytes.
+inline void PrintTo(const StoreHarnessMaker& maker, std::ostream* out) { *out << maker.name; }
 
 // Instantiate for a store with, for example:
 //   INSTANTIATE_TEST_SUITE_P(Postgres, StoreContractTest,
