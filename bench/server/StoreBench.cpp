@@ -90,6 +90,14 @@ Store* seededStore(int kind, int64_t players) {
   }
   Store* store = s.store.get();
   seeded.emplace(key, std::move(s));
+  // Exit handlers run last-registered first: registered after the first PostgreSQL connection,
+  // the clean-up runs while OpenSSL (which libpq uses to log in) is still there.
+  static bool registered = false, registeredAfterPostgres = false;
+  if (!registered || (kind == 1 && !registeredAfterPostgres)) {
+    std::atexit(dropAll);
+    registered = true;
+    registeredAfterPostgres = registeredAfterPostgres || kind == 1;
+  }
   return store;
 }
 
@@ -156,11 +164,4 @@ BENCHMARK(BM_AddFreePlayGame)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  dropAll();
-  benchmark::Shutdown();
-  return 0;
-}
+BENCHMARK_MAIN();
