@@ -1,15 +1,15 @@
 #include "rounds/PictureFitting.hpp"
 
+#include "engine/ImageScaler.hpp"
 #include "engine/Sprite.hpp"
-#include "rounds/BilinearWindow.hpp"
 #include "rounds/CardSize.hpp"
 
 namespace peelora {
 
 std::shared_ptr<Image> PictureFitting::fitted(const Image& tex, const FitPlan& plan) {
   auto card = std::make_shared<Image>(CARD_WIDTH, CARD_HEIGHT);
-  BilinearWindow::resample({tex.data(), tex.width(), tex.height()}, plan.resizedWidth, plan.resizedHeight, plan.cutX,
-                           plan.cutTopRow(), card->data(), CARD_WIDTH, CARD_HEIGHT);
+  // Plans always lie inside the resized picture, so the scaler's out-of-range error cannot occur.
+  ImageScaler::bilinearWindow(tex, plan.resizedWidth, plan.resizedHeight, plan.cutX, plan.cutTopRow(), *card);
   return card;
 }
 
