@@ -1,5 +1,6 @@
 #include "server/functions/Arguments.hpp"
 
+#include <algorithm>
 #include <limits>
 
 #include "server/functions/FunctionError.hpp"
@@ -33,6 +34,10 @@ std::string Arguments::deviceId(const std::string& key) const {
   std::string id = string(key);
   if (id.empty() || id.size() > MAX_DEVICE_ID_BYTES) {
     throw FunctionError::invalidArgument("argument \"" + key + "\" must be a device id of 1 to 128 characters");
+  }
+  // A zero byte would end the text early in some stores, so "abc\0def" could reach the account of "abc".
+  if (std::any_of(id.begin(), id.end(), [](unsigned char c) { return c < 0x20 || c == 0x7f; })) {
+    throw FunctionError::invalidArgument("argument \"" + key + "\" must not hold control characters");
   }
   return id;
 }

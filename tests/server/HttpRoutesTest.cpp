@@ -31,6 +31,8 @@ TEST_P(ServerContractTest, BadRequestsGetAClearErrorNamingWhatIsWrong) {
       {"getUserByDeviceId", R"({"data":null})", 400, "INVALID_ARGUMENT", "userId"},
       {"getUserByDeviceId", R"({"data":{"userId":42}})", 400, "INVALID_ARGUMENT", "userId"},
       {"getUserByDeviceId", R"({"data":{"userId":""}})", 400, "INVALID_ARGUMENT", "userId"},
+      {"getUserByDeviceId", R"({"data":{"userId":"abc\u0000def"}})", 400, "INVALID_ARGUMENT", "userId"},
+      {"weeklyTop100", R"({"data":{"userId":"abc\ndef"}})", 400, "INVALID_ARGUMENT", "userId"},
       {"createUser", R"({"data":{"username":"Somebody"}})", 400, "INVALID_ARGUMENT", "deviceId"},
       {"createUser", R"({"data":{"username":true,"deviceId":"d"}})", 400, "INVALID_ARGUMENT", "username"},
       {"weeklyTop100", R"({"data":{"userId":["a"]}})", 400, "INVALID_ARGUMENT", "userId"},
