@@ -52,6 +52,12 @@ std::optional<AppOptions> AppOptions::parse(const std::vector<std::string>& args
       return std::nullopt;
     }
   }
+  // Without a demo run there are no scenes passed to save; a silently ignored folder would look
+  // like a run that saved nothing.
+  if (options.screenshotDir && !options.autoplay) {
+    error = "--screenshot-dir goes with --autoplay";
+    return std::nullopt;
+  }
   return options;
 }
 
