@@ -151,6 +151,20 @@ TEST_F(UploadTest, ADamagedQueueLineIsSkippedAndTheRestIsKept) {
   EXPECT_EQ(queue->size(), 2u);
 }
 
+TEST_F(UploadTest, AnItemAddedAfterALastLineCutBeforeItsEndIsKeptAcrossARestart) {
+  {
+    std::ofstream out(file("unended.jsonl"));
+    out << R"({"name":"first"})" << "\n" << R"({"name":"second"})";
+  }
+  const UploadQueue::Options options{backend(), "/analytics", "events", file("unended.jsonl"), 10, 10, 1h};
+  {
+    auto queue = UploadQueue::create(http_, options);
+    queue->add(nlohmann::json{{"name", "third"}});
+  }
+  auto reopened = UploadQueue::create(http_, options);
+  EXPECT_EQ(reopened->size(), 3u);
+}
+
 TEST_F(UploadTest, ACrashReportCarriesTheLogLinesBeforeIt) {
   HttpCrashReporter reporter(http_, backend(), file("crash.jsonl"), "1.2.3", 1h);
   reporter.setUserId("device-1");

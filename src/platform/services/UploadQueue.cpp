@@ -83,6 +83,10 @@ void UploadQueue::load() {
   }
   if (damaged > 0) {
     Log::error("Dropped " + std::to_string(damaged) + " damaged lines of " + options_.filePath);
+  }
+  // A last line without its newline (a crash between the item and its end) would swallow the next
+  // appended item into one unreadable line; writing the file anew ends every line.
+  if (damaged > 0 || (!text->empty() && text->back() != '\n')) {
     rewriteFile();
   }
 }
