@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "platform/services/MemoryKeyValueStore.hpp"
@@ -109,6 +111,25 @@ TEST(SqliteKeyValueStoreTest, AnUnopenableFileStillAnswersFromMemory) {
   EXPECT_FALSE(store.isOpen());
   store.setString("name", "Foxglove");
   EXPECT_EQ(store.getString("name", "-"), "Foxglove");
+}
+
+TEST(SqliteKeyValueStoreTest, ADamagedFileIsLeftAsItIsAndTheRunGoesOnFromMemory) {
+  const auto dir = freshFolder("kv-damaged");
+  const std::string path = (dir / "prefs.sqlite").string();
+  const std::string garbage(4096, '\x5A');
+  {
+    std::ofstream out(path, std::ios::binary);
+    out << garbage;
+  }
+  {
+    SqliteKeyValueStore store(path);
+    EXPECT_FALSE(store.isOpen());
+    store.setInt("lastWeeklyPosition", 7);
+    EXPECT_EQ(store.getInt("lastWeeklyPosition", 0), 7);
+  }
+  std::ifstream in(path, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), garbage);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
