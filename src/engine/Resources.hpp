@@ -5,19 +5,11 @@
 
 #include "engine/AudioClip.hpp"
 #include "engine/Image.hpp"
+#include "engine/ResourceLoader.hpp"
 #include "engine/Sprite.hpp"
 #include "engine/Template.hpp"
 
 namespace peelora {
-
-// Reads packaged files for Resources; the platform installs one ("Icons/gold_medal" is then, say,
-// assets/Icons/gold_medal.png). Returns nullptr for what it does not have.
-class ResourceLoader {
- public:
-  virtual ~ResourceLoader() = default;
-  virtual std::shared_ptr<Image> loadImage(const std::string& path) = 0;
-  virtual std::shared_ptr<AudioClip> loadAudioClip(const std::string& path) = 0;
-};
 
 // Resources by path: images, sprites (a whole image), sound clips and object templates (built in
 // code and registered by path). Registered entries win over the loader; loaded ones are cached.
