@@ -191,6 +191,14 @@ TEST_F(DependencyCheckTest, ASilentBackendOrALockedFolderAreNamedFailures) {
   EXPECT_EQ(check(missingFolder), DependencyStatus::UnavailableDataFolder);
 }
 
+TEST_F(DependencyCheckTest, AHealthReplyOfAnyOtherShapeStillAnswersAsAnUnavailableBackend) {
+  for (const char* body : {R"({"status":1})", R"({"status":"down"})", R"(["ok"])", "not json", ""}) {
+    TestHttpServer server([body](const TestHttpServer::Request&) { return TestHttpServer::Reply{200, body}; });
+    DesktopDependencyCheck c(http_, BackendAddress::fixed(server.baseUrl()), data_.str());
+    EXPECT_EQ(check(c), DependencyStatus::UnavailableBackend) << body;
+  }
+}
+
 TEST_F(DependencyCheckTest, TheFixStartsTheBackendAndRecreatesTheFolderSoTheSecondCheckPasses) {
   TestHttpServer server([](const TestHttpServer::Request&) { return TestHttpServer::Reply{200, R"({"status":"ok"})"}; });
   auto address = std::make_shared<BackendAddress>();

@@ -44,8 +44,10 @@ void DesktopDependencyCheck::checkDependencies(std::function<void(DependencyStat
   http_->send(std::move(request), [dataDir, onDone = std::move(onDone)](const HttpResponse& response) {
     DependencyStatus status = DependencyStatus::Available;
     const nlohmann::json body = nlohmann::json::parse(response.body, nullptr, false);
+    // Compared as JSON: value("status", "") would throw on a status that is not text, and the
+    // caller would then never hear back.
     const bool healthy = !response.transportError && response.status == 200 && body.is_object() &&
-                         body.value("status", "") == "ok";
+                         body.contains("status") && body["status"] == "ok";
     if (!isFolderWritable(dataDir)) {
       status = DependencyStatus::UnavailableDataFolder;
     } else if (!healthy) {
