@@ -1,6 +1,8 @@
 #include "engine/Scene.hpp"
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "engine/DrawOrder.hpp"
 #include "engine/Guard.hpp"
@@ -13,6 +15,22 @@ namespace {
 
 // onDestroy hooks may destroy further objects; a few passes settle any sane cascade.
 constexpr int MAX_REMOVAL_PASSES = 8;
+
+// Moves the entries that match out of the list, in order. The caller finishes them afterwards:
+// their hooks may change the list.
+template <class T, class Matches>
+std::vector<std::shared_ptr<T>> takeOut(std::vector<std::shared_ptr<T>>& list, Matches matches) {
+  std::vector<std::shared_ptr<T>> taken;
+  for (auto it = list.begin(); it != list.end();) {
+    if (matches(**it)) {
+      taken.push_back(std::move(*it));
+      it = list.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return taken;
+}
 
 }  // namespace
 
@@ -183,17 +201,8 @@ void Scene::draw(Renderer& renderer) const {
 
 void Scene::removeDestroyed() {
   for (int pass = 0; pass < MAX_REMOVAL_PASSES; ++pass) {
-    bool removed = false;
-    std::vector<std::shared_ptr<GameObject>> gone;
-    for (auto it = roots_.begin(); it != roots_.end();) {
-      if ((*it)->isDestroyed()) {
-        gone.push_back(*it);
-        it = roots_.erase(it);
-        removed = true;
-      } else {
-        ++it;
-      }
-    }
+    const auto gone = takeOut(roots_, [](const GameObject& o) { return o.isDestroyed(); });
+    bool removed = !gone.empty();
     for (const auto& object : gone) {
       removeDestroyedIn(*object);
     }
@@ -208,38 +217,20 @@ void Scene::removeDestroyed() {
 }
 
 bool Scene::removeDestroyedIn(GameObject& object) {
-  bool removed = false;
   const bool wholeObject = object.isDestroyed();
-  auto& components = object.components_;
-  std::vector<std::shared_ptr<Component>> goneComponents;
-  for (auto it = components.begin(); it != components.end();) {
-    if (wholeObject || (*it)->destroyed_) {
-      goneComponents.push_back(*it);
-      it = components.erase(it);
-      removed = true;
-    } else {
-      ++it;
-    }
-  }
+  const auto goneComponents =
+      takeOut(object.components_, [wholeObject](const Component& c) { return wholeObject || c.destroyed_; });
   for (const auto& c : goneComponents) {
     finishComponent(*c, object);
   }
-  auto& children = object.children_;
-  std::vector<std::shared_ptr<GameObject>> goneChildren;
-  for (auto it = children.begin(); it != children.end();) {
-    if (wholeObject || (*it)->isDestroyed()) {
-      goneChildren.push_back(*it);
-      it = children.erase(it);
-      removed = true;
-    } else {
-      ++it;
-    }
-  }
+  const auto goneChildren =
+      takeOut(object.children_, [wholeObject](const GameObject& child) { return wholeObject || child.isDestroyed(); });
+  bool removed = !goneComponents.empty() || !goneChildren.empty();
   for (const auto& child : goneChildren) {
     child->markDestroyed();
     removeDestroyedIn(*child);
   }
-  const auto remaining = children;
+  const auto remaining = object.children_;
   for (const auto& child : remaining) {
     removed = removeDestroyedIn(*child) || removed;
   }
