@@ -3,6 +3,7 @@
 #include <cctype>
 #include <chrono>
 #include <future>
+#include <ostream>
 
 #include "TestHttpServer.hpp"
 #include "platform/net/CurlFunctionsClient.hpp"
@@ -84,6 +85,9 @@ struct FailureCase {
   const char* expectedMessage;
 };
 
+// Names the row in test listings rather than dumping its bytes.
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.what; }
+
 class FunctionsClientFailureTest : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(FunctionsClientFailureTest, BadRepliesBecomeFailuresWithStatusAndMessage) {
@@ -105,6 +109,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"error reply", 400, R"({"error": {"status": "INVALID_ARGUMENT", "message": "userId missing"}})",
                     "INVALID_ARGUMENT", "userId missing"},
         FailureCase{"error reply without body", 500, "oops", "INTERNAL", "HTTP 500"},
+        FailureCase{"error reply with fields that are not text", 404, R"({"error": {"status": 5, "message": null}})",
+                    "NOT_FOUND", "HTTP 404"},
         FailureCase{"malformed JSON", 200, R"({"result": )", "INTERNAL",
                     "Response is not valid JSON object with a result."},
         FailureCase{"object without result", 200, R"({"data": 1})", "INTERNAL",
