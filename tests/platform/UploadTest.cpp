@@ -3,6 +3,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "TestHttpServer.hpp"
 #include "WaitFor.hpp"
@@ -163,6 +164,18 @@ TEST_F(UploadTest, AnItemAddedAfterALastLineCutBeforeItsEndIsKeptAcrossARestart)
   }
   auto reopened = UploadQueue::create(http_, options);
   EXPECT_EQ(reopened->size(), 3u);
+}
+
+TEST_F(UploadTest, AQueueDroppedWhileItsTimerIsFlushingGoesQuietly) {
+  // The timer fires every millisecond, so some of these drops land while it is in the middle of
+  // a flush; none may take the process down.
+  const UploadQueue::Options options{backend(), "/analytics", "events", "", 10, 10, 1ms};
+  for (int i = 0; i < 200; ++i) {
+    auto queue = UploadQueue::create(http_, options);
+    queue->add(nlohmann::json{{"name", "e" + std::to_string(i)}});
+    std::this_thread::sleep_for(std::chrono::microseconds(500 + 10 * (i % 100)));
+  }
+  SUCCEED();
 }
 
 TEST_F(UploadTest, ACrashReportCarriesTheLogLinesBeforeIt) {

@@ -49,9 +49,9 @@ void UploadQueue::timerLoop() {
       break;
     }
     lock.unlock();
-    if (auto self = weak_from_this().lock()) {
-      self->flush();
-    }
+    // No strong reference here: were this thread the last owner, the queue would be destroyed on
+    // it and could not join it. stop() (from the destructor too) waits for this flush instead.
+    flush();
     lock.lock();
   }
 }
