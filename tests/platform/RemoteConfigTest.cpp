@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <thread>
 
@@ -138,6 +139,25 @@ TEST_F(HttpRemoteConfigTest, ARestartKeepsTheActivatedValuesAndTheFetchTime) {
   EXPECT_EQ(restarted->getInt64("challenge_points_goodAnswer"), 250);
   ASSERT_TRUE(refresh(*restarted));
   EXPECT_EQ(server_.requestCount(), 1u);
+}
+
+TEST_F(HttpRemoteConfigTest, ADamagedStoredConfigurationStartsFromTheDefaultsAndIsReplacedByTheNextFetch) {
+  const char* damaged[] = {
+      "", "not json", "[1, 2]", R"({"fetched": {}, "active": {}})",
+      R"({"fetched": {}, "active": {"challenge_points_goodAnswer": 5}, "fetchTime": 1})",
+      R"({"fetched": {}, "active": {}, "fetchTime": "soon"})",
+      R"({"fetched": {}, "active": {}, "fetchTime": 1, "activated": "yes"})",
+  };
+  for (const char* text : damaged) {
+    {
+      std::ofstream out(dir_ / "remote-config.json", std::ios::binary | std::ios::trunc);
+      out << text;
+    }
+    auto client = makeClient();
+    EXPECT_EQ(client->getInt64("challenge_points_goodAnswer"), 100) << text;
+    ASSERT_TRUE(refresh(*client)) << text;
+    EXPECT_EQ(makeClient()->getInt64("challenge_points_goodAnswer"), 250) << text;
+  }
 }
 
 TEST_F(HttpRemoteConfigTest, ReadsWhileAFetchCompletesAreSafe) {
