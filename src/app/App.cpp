@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "app/HouseAdOverlay.hpp"
 #include "app/NoticeOverlay.hpp"
 #include "app/StandInScene.hpp"
 #include "engine/Application.hpp"
@@ -13,11 +14,11 @@
 #include "engine/Ref.hpp"
 #include "engine/SceneManager.hpp"
 #include "engine/Time.hpp"
+#include "platform/services/PlatformHooks.hpp"
 #include "platform/services/PlatformServices.hpp"
 #include "platform/services/embedded/EmbeddedBackend.hpp"
 #include "rounds/AutoPlayer.hpp"
 #include "rounds/RoundsScenes.hpp"
-#include "platform/services/PlatformHooks.hpp"
 
 namespace peelora {
 
@@ -45,6 +46,8 @@ App::~App() {
 void App::installPlatformHooks() {
   SdlPlatform* platform = platform_.get();
   PlatformHooks::setClipboard([platform](const std::string& text) { return platform->setClipboardText(text); });
+  // Kept objects over every scene: the services' interstitial and notices show there.
+  HouseAdOverlay::create(SceneManager::keptObjects());
   Ref<NoticeOverlay> notice = NoticeOverlay::create(SceneManager::keptObjects());
   PlatformHooks::setNotice([notice](const std::string& text) {
     if (NoticeOverlay* overlay = notice.get()) overlay->show(text);
@@ -58,8 +61,10 @@ void App::installPlatformHooks() {
 void App::installServices() {
   if (!options_.settings) return;
   // Without a backend address the embedded backend starts; a failure is logged and the game
-  // still starts, so its error route can show.
-  PlatformServices::install(*options_.settings, {std::make_shared<EmbeddedBackend>(*options_.settings), ""});
+  // still starts, so its error route can show. The house interstitial is configured here; whether
+  // it is ever shown is the remote configuration's "advertisements_on", off by default.
+  PlatformServices::install(*options_.settings, {std::make_shared<EmbeddedBackend>(*options_.settings),
+                                                 HouseAdOverlay::imagePath(platform_->assets())});
   servicesInstalled_ = true;
 }
 

@@ -5,6 +5,7 @@
 #include "backend/FreePlayService.hpp"
 #include "backend/UsersDao.hpp"
 #include "core/AudioUtils.hpp"
+#include "core/Config.hpp"
 #include "core/CurrentGame.hpp"
 #include "core/GameFlow.hpp"
 #include "core/SceneNames.hpp"
@@ -13,6 +14,7 @@
 #include "engine/GameObject.hpp"
 #include "engine/Log.hpp"
 #include "engine/SceneManager.hpp"
+#include "platform/services/MobileServices.hpp"
 
 namespace peelora {
 
@@ -27,6 +29,8 @@ std::string generatedUsername() {
 }  // namespace
 
 void PlayMenuSceneManager::start() {
+  if (!MobileServices::instance().isInitialized()) MobileServices::instance().initialize();
+  Config::refreshRemoveValues();
   if (playButton) playButton->onClick.addListener([this] { play(); });
 }
 

@@ -11,7 +11,8 @@ namespace peelora {
 
 // The stand-in main menu until the menus exist: one "Play" button that starts a free-play game.
 // It also makes sure this device has an account on the backend (the points of a game are added
-// to it), which the start-up scene will do once it exists.
+// to it), initialises the mobile services and refreshes the remote configuration (which switches
+// the interstitials on), as the start-up scene and the main menu will once they exist.
 class PlayMenuSceneManager : public Component {
  public:
   Ref<Button> playButton;
