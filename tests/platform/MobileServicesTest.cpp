@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 
 #include "engine/Dispatcher.hpp"
+#include "engine/Log.hpp"
 #include "engine/Time.hpp"
 #include "platform/net/ImageDecoder.hpp"
 #include "platform/services/DesktopMobileServices.hpp"
@@ -228,6 +230,17 @@ TEST(ServiceEventTest, AHandlerMayRemoveItselfWhileRaised) {
   event.raise("house", "Default");
   EXPECT_EQ(once, 1);
   EXPECT_EQ(always, 2);
+}
+
+TEST(ServiceEventTest, AHandlerThatThrowsIsLoggedAndTheOthersStillRun) {
+  Log::capture();
+  ServiceEvent<const std::string&, const std::string&> event;
+  int later = 0;
+  event.add([](const std::string&, const std::string&) { throw std::runtime_error("handler broke"); });
+  event.add([&](const std::string&, const std::string&) { ++later; });
+  event.raise("house", "Default");
+  EXPECT_EQ(later, 1);
+  EXPECT_TRUE(Log::contains("Service event handler failed: handler broke"));
 }
 
 TEST(MemoryMobileServicesTest, DeliversTheEeaAnswerThroughTheDispatcher) {

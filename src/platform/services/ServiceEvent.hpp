@@ -6,11 +6,13 @@
 #include <utility>
 #include <vector>
 
+#include "engine/Guard.hpp"
+
 namespace peelora {
 
 // A list of handlers raised by a service. add() returns a token for remove(); a handler may remove
 // itself (or others) while being raised: raise() works on a copy taken when it begins, and skips
-// handlers removed meanwhile.
+// handlers removed meanwhile. A handler that throws is logged; the others still run.
 template <class... Args>
 class ServiceEvent {
  public:
@@ -37,7 +39,7 @@ class ServiceEvent {
     }
     for (auto& [token, handler] : copy) {
       if (contains(token) && handler) {
-        handler(args...);
+        guarded("Service event handler", [&] { handler(args...); });
       }
     }
   }
