@@ -20,12 +20,23 @@ SqliteCheckpointer::~SqliteCheckpointer() {
 }
 
 void SqliteCheckpointer::walGrew(int pages) {
-  if (pages < WAL_PAGES_BEFORE_CHECKPOINT) return;
+  if (pages < pagesAtLastPass_) pagesAtLastPass_ = 0;  // the log started again from its beginning
+  if (pages - pagesAtLastPass_ < WAL_PAGES_BEFORE_CHECKPOINT) return;
+  pagesAtLastPass_ = pages;
   {
     std::lock_guard lock(mutex_);
     due_ = true;
   }
   wake_.notify_one();
+}
+
+void SqliteCheckpointer::finishBetweenWrites(SqliteConnection& writer) {
+  if (!writerToFinish_.exchange(false)) return;
+  try {
+    writer.checkpoint();
+  } catch (const StoreError& error) {
+    ServerLog::error(std::string("checkpoint failed: ") + error.what());
+  }
 }
 
 void SqliteCheckpointer::loop() {
@@ -37,7 +48,20 @@ void SqliteCheckpointer::loop() {
     due_ = false;
     lock.unlock();
     try {
-      connection_->exec("PRAGMA wal_checkpoint(PASSIVE)");
+      // Passes follow each other while the log is long and far from copied, each one shorter
+      // than the last, until the writer can take the rest.
+      int copied = -1;
+      for (;;) {
+        SqliteConnection::CheckpointProgress progress = connection_->checkpoint();
+        if (progress.logPages < WAL_PAGES_BEFORE_RESTART) break;
+        if (progress.logPages - progress.checkpointedPages <= PAGES_LEFT_TO_WRITER) {
+          writerToFinish_ = true;
+          break;
+        }
+        // A reader still on an older snapshot holds the copy back; try again on the next call.
+        if (progress.checkpointedPages <= copied) break;
+        copied = progress.checkpointedPages;
+      }
     } catch (const StoreError& error) {
       ServerLog::error(std::string("checkpoint failed: ") + error.what());
     }

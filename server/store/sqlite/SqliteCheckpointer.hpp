@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -11,11 +12,22 @@
 namespace peelora::server {
 
 // Copies the write-ahead log back into the database file on a thread of its own, so that the
-// writer's commits never stop for a checkpoint (SQLite's automatic one runs inside a commit).
+// writer's commits do not stop for a checkpoint (SQLite's automatic one runs inside a commit).
 // PASSIVE checkpoints neither block the writer nor wait for readers.
+//
+// The log only starts again from its beginning when a write begins with every page of it
+// copied, which a checkpoint running beside a busy writer never achieves: under steady writes
+// the log would grow without end (and every read would search a longer log). So once the log is
+// long and a pass has caught up to a small remainder, the writer is asked to copy that remainder
+// itself between two transactions (finishBetweenWrites), after which its next write restarts the log.
 class SqliteCheckpointer {
  public:
+  // A pass runs once the log has grown by this many pages since the last one.
   static constexpr int WAL_PAGES_BEFORE_CHECKPOINT = 1000;
+  // From this log length on, the log is brought back to its beginning.
+  static constexpr int WAL_PAGES_BEFORE_RESTART = 4000;
+  // The writer copies at most about this many pages itself (a short pause of its commits).
+  static constexpr int PAGES_LEFT_TO_WRITER = 256;
 
   explicit SqliteCheckpointer(const std::string& path);
   ~SqliteCheckpointer();
@@ -24,6 +36,8 @@ class SqliteCheckpointer {
 
   // From the writer's commit hook: the log has grown to this many pages.
   void walGrew(int pages);
+  // On the writer's thread between two transactions, with the writer's connection.
+  void finishBetweenWrites(SqliteConnection& writer);
 
  private:
   void loop();
@@ -33,6 +47,8 @@ class SqliteCheckpointer {
   std::condition_variable wake_;
   bool due_ = false;
   bool stopping_ = false;
+  int pagesAtLastPass_ = 0;  // writer's thread only (walGrew)
+  std::atomic<bool> writerToFinish_{false};
   std::thread thread_;
 };
 

@@ -66,4 +66,13 @@ void SqliteConnection::onWalCommit(std::function<void(int pages)> hook) {
       this);
 }
 
+SqliteConnection::CheckpointProgress SqliteConnection::checkpoint() {
+  CheckpointProgress progress;
+  int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &progress.logPages,
+                                     &progress.checkpointedPages);
+  // BUSY: another connection is checkpointing right now; it is not a failure.
+  if (rc != SQLITE_OK && rc != SQLITE_BUSY) throw StoreError(std::string("sqlite checkpoint: ") + sqlite3_errmsg(db_));
+  return progress;
+}
+
 }  // namespace peelora::server

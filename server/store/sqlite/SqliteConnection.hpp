@@ -29,6 +29,13 @@ class SqliteConnection {
   // Called after each commit with the write-ahead log's size in pages (sqlite3_wal_hook).
   void onWalCommit(std::function<void(int pages)> hook);
 
+  struct CheckpointProgress {
+    int logPages = 0;           // pages in the write-ahead log
+    int checkpointedPages = 0;  // of those, pages already copied into the database file
+  };
+  // A PASSIVE checkpoint: copies what it can without waiting for the writer or readers.
+  CheckpointProgress checkpoint();
+
  private:
   sqlite3* db_ = nullptr;
   std::unordered_map<std::string, sqlite3_stmt*> statements_;

@@ -55,7 +55,12 @@ int64_t freePlayGames(SqliteConnection& connection, int64_t userId, int64_t day)
 }  // namespace
 
 SqliteStore::SqliteStore(const std::string& path)
-    : path_(path), writer_(std::make_unique<SqliteWriter>(openWriter(path))), readers_(path) {}
+    : path_(path),
+      writer_(std::make_unique<SqliteWriter>(openWriter(path),
+                                             [this](SqliteConnection& writer) {
+                                               checkpointer_->finishBetweenWrites(writer);
+                                             })),
+      readers_(path) {}
 
 SqliteStore::~SqliteStore() = default;
 

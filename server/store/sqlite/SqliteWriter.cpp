@@ -11,8 +11,9 @@ namespace {
 constexpr size_t MAX_BATCH = 512;
 }
 
-SqliteWriter::SqliteWriter(std::unique_ptr<SqliteConnection> connection)
-    : connection_(std::move(connection)), thread_([this] { loop(); }) {}
+SqliteWriter::SqliteWriter(std::unique_ptr<SqliteConnection> connection,
+                           std::function<void(SqliteConnection&)> betweenBatches)
+    : connection_(std::move(connection)), betweenBatches_(std::move(betweenBatches)), thread_([this] { loop(); }) {}
 
 SqliteWriter::~SqliteWriter() {
   {
@@ -49,6 +50,7 @@ void SqliteWriter::loop() {
     }
     runBatch(batch);
     batch.clear();
+    if (betweenBatches_) betweenBatches_(*connection_);
   }
 }
 

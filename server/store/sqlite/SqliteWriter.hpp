@@ -22,7 +22,9 @@ namespace peelora::server {
 // once its write would survive a power cut, while one disk flush serves many concurrent writes.
 class SqliteWriter {
  public:
-  explicit SqliteWriter(std::unique_ptr<SqliteConnection> connection);
+  // betweenBatches runs on the writer's thread after each commit, before the next transaction.
+  explicit SqliteWriter(std::unique_ptr<SqliteConnection> connection,
+                        std::function<void(SqliteConnection&)> betweenBatches = {});
   ~SqliteWriter();
   SqliteWriter(const SqliteWriter&) = delete;
   SqliteWriter& operator=(const SqliteWriter&) = delete;
@@ -51,6 +53,7 @@ class SqliteWriter {
   void runBatch(std::deque<Job*>& batch);
 
   std::unique_ptr<SqliteConnection> connection_;
+  std::function<void(SqliteConnection&)> betweenBatches_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Job*> pending_;
