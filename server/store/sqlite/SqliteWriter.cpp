@@ -13,7 +13,10 @@ constexpr size_t MAX_BATCH = 512;
 
 SqliteWriter::SqliteWriter(std::unique_ptr<SqliteConnection> connection,
                            std::function<void(SqliteConnection&)> betweenBatches)
-    : connection_(std::move(connection)), betweenBatches_(std::move(betweenBatches)), thread_([this] { loop(); }) {}
+    : connection_(std::move(connection)),
+      betweenBatches_(std::move(betweenBatches)),
+      answerThread_([this] { answerLoop(); }),
+      thread_([this] { loop(); }) {}
 
 SqliteWriter::~SqliteWriter() {
   {
@@ -22,6 +25,12 @@ SqliteWriter::~SqliteWriter() {
   }
   wake_.notify_all();
   thread_.join();
+  {
+    std::lock_guard lock(answerMutex_);
+    answersClosed_ = true;
+  }
+  answerWake_.notify_all();
+  answerThread_.join();
 }
 
 void SqliteWriter::submit(std::function<void(SqliteConnection&)> work) {
@@ -79,13 +88,30 @@ void SqliteWriter::runBatch(std::deque<Job*>& batch) {
       // Nothing was open, or the connection is gone; the failure below tells every caller.
     }
   }
-  for (size_t i = 0; i < batch.size(); ++i) {
-    std::exception_ptr failure = commitFailure ? commitFailure : failures[i];
-    if (failure) {
-      batch[i]->done.set_exception(failure);
-    } else {
-      batch[i]->done.set_value();
+  {
+    std::lock_guard lock(answerMutex_);
+    for (size_t i = 0; i < batch.size(); ++i) answers_.push_back(Answer{batch[i], commitFailure ? commitFailure : failures[i]});
+  }
+  answerWake_.notify_one();
+}
+
+void SqliteWriter::answerLoop() {
+  std::vector<Answer> answering;
+  for (;;) {
+    {
+      std::unique_lock lock(answerMutex_);
+      answerWake_.wait(lock, [this] { return answersClosed_ || !answers_.empty(); });
+      if (answers_.empty()) return;  // closed, and every caller has its answer
+      answering.swap(answers_);
     }
+    for (Answer& answer : answering) {
+      if (answer.failure) {
+        answer.job->done.set_exception(answer.failure);
+      } else {
+        answer.job->done.set_value();
+      }
+    }
+    answering.clear();
   }
 }
 

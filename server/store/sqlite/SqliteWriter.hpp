@@ -10,6 +10,7 @@
 #include <optional>
 #include <thread>
 #include <type_traits>
+#include <vector>
 
 #include "server/store/sqlite/SqliteConnection.hpp"
 
@@ -48,9 +49,17 @@ class SqliteWriter {
     std::promise<void> done;
   };
 
+  struct Answer {
+    Job* job;
+    std::exception_ptr failure;
+  };
+
   void submit(std::function<void(SqliteConnection&)> work);
   void loop();
   void runBatch(std::deque<Job*>& batch);
+  // Wakes the callers of committed batches on a thread of its own, so the writer goes on to
+  // its next transaction at once instead of waking each caller in turn.
+  void answerLoop();
 
   std::unique_ptr<SqliteConnection> connection_;
   std::function<void(SqliteConnection&)> betweenBatches_;
@@ -58,6 +67,11 @@ class SqliteWriter {
   std::condition_variable wake_;
   std::deque<Job*> pending_;
   bool stopping_ = false;
+  std::mutex answerMutex_;
+  std::condition_variable answerWake_;
+  std::vector<Answer> answers_;
+  bool answersClosed_ = false;
+  std::thread answerThread_;
   std::thread thread_;
 };
 
