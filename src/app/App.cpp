@@ -113,7 +113,8 @@ bool App::frameLoop() {
   float dt = FRAME_SECONDS;
   bool lastFrame = false;
   while (!lastFrame) {
-    const InputState input = platform_->pollInput();
+    InputState input = platform_->pollInput();
+    if (options_.autoplay) AutoPlayer::applyPointer(input);
     ++frame;
     // The frame in which the quit came (a closed window, or Device::quit during the frame) is
     // still drawn, so --screenshot has it.

@@ -8,6 +8,7 @@
 #include "engine/Button.hpp"
 #include "engine/Canvas.hpp"
 #include "engine/GameObject.hpp"
+#include "engine/Letterbox.hpp"
 #include "engine/Log.hpp"
 #include "engine/Scene.hpp"
 #include "engine/SceneManager.hpp"
@@ -25,6 +26,14 @@ namespace {
 // Long enough for anything a scene shows when it starts, short enough for a soak test.
 constexpr float SETTLE_SECONDS = 0.6f;
 constexpr float SCENE_TIMEOUT_SECONDS = 120.0f;
+
+// The demo pointer as the next frame should see it, and as the last frame saw it.
+struct DemoPointer {
+  bool held = false;
+  bool wasHeld = false;
+  Vec2 position{};
+};
+DemoPointer pointer;
 
 bool active(const std::string& name) {
   GameObject* object = SceneManager::find(name, true);
@@ -51,6 +60,22 @@ AutoPlayer& AutoPlayer::install(int games, std::string screenshotDir) {
 void AutoPlayer::start() {
   Log::info("Autoplay: " + std::to_string(games) + " games");
   startRoutine(play());
+}
+
+// A demo stopped mid-stroke lifts its finger.
+void AutoPlayer::onDestroy() { pointer.held = false; }
+
+void AutoPlayer::applyPointer(InputState& input) {
+  const bool held = pointer.held;
+  if (held || pointer.wasHeld) {
+    input.pointerHeld = held;
+    input.pointerWentDown = held && !pointer.wasHeld;
+    input.pointerWentUp = !held && pointer.wasHeld;
+    input.anyKeyDown = input.anyKeyDown || input.pointerWentDown;
+    input.pointerPosition = pointer.position;
+    input.pointerScreenPosition = Letterbox(input.screenSize).designToWindow(pointer.position);
+  }
+  pointer.wasHeld = held;
 }
 
 Button* AutoPlayer::buttonNamed(const std::string& name) {
@@ -118,16 +143,18 @@ Routine AutoPlayer::playScratch() {
     if (!card) break;
     const Rect rect = card->transform().worldRect();
     std::uniform_real_distribution<float> x(rect.x, rect.right()), y(rect.y, rect.bottom());
-    Vec2 from{x(random), y(random)};
+    const Vec2 from{x(random), y(random)};
     const Vec2 to{x(random), y(random)};
-    card->onPointerDown(from);
+    // Pressed in the next frame, dragged over eight more, released in the one after.
+    pointer.held = true;
+    pointer.position = from;
     for (int step = 1; step <= 8; ++step) {
       co_await nextFrame();
-      if (!cardObject || cardObject->isDestroyed()) co_return;
       const float t = static_cast<float>(step) / 8.0f;
-      card->onPointerDrag({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t});
+      pointer.position = {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
     }
-    card->onPointerUp(to);
+    co_await nextFrame();
+    pointer.held = false;
     co_await seconds(0.15f);
   }
   co_await screenshot(SceneNames::SINGLE_PLAYER_SCENE);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/Component.hpp"
+#include "engine/Input.hpp"
 #include "engine/Routine.hpp"
 
 namespace peelora {
@@ -15,6 +16,8 @@ class Button;
 // Demo mode: plays whole free-play games by itself as a player would (strokes across the card,
 // a press on one of the answers, "Next", "Finish", back to the first scene), writes each game's
 // final points to the log and quits after the last game. Lives among the kept objects.
+// It scratches with a pointer of its own, which the frame loop lays over the platform's input
+// (applyPointer), so its strokes go through the event system exactly as a player's do.
 class AutoPlayer : public Component {
  public:
   int games = 1;
@@ -25,9 +28,13 @@ class AutoPlayer : public Component {
   static AutoPlayer& install(int games, std::string screenshotDir);
 
   void start() override;
+  void onDestroy() override;
   int gamesFinished() const { return finished; }
   // Whether a demo run stopped short (the error screen came up, or a scene got stuck).
   static bool failed() { return failedRun; }
+  // Before each frame: while the demo pointer is down, or in the frame it comes up, it replaces
+  // the pointer of the frame's input (press and release edges included).
+  static void applyPointer(InputState& input);
 
  private:
   Routine play();

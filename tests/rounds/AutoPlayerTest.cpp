@@ -1,6 +1,7 @@
 #include "RoundsFixture.hpp"
 #include "platform/services/PlatformHooks.hpp"
 #include "rounds/AutoPlayer.hpp"
+#include "rounds/ScratchCard.hpp"
 
 namespace peelora {
 namespace {
@@ -25,11 +26,16 @@ class DemoMode : public test::RoundsFixture {
 
   // Frames until the autoplayer asks to quit, the backend answering every frame.
   bool playUntilQuit(int maxFrames) {
-    for (int frame = 0; frame < maxFrames && !quitAsked; ++frame) {
-      step();
-      functions->completePending();
-    }
+    for (int frame = 0; frame < maxFrames && !quitAsked; ++frame) frameWithDemoPointer();
     return quitAsked;
+  }
+
+  // One frame with the demo pointer laid over the input, as the game's frame loop does.
+  void frameWithDemoPointer() {
+    InputState input;
+    AutoPlayer::applyPointer(input);
+    step(1, input);
+    functions->completePending();
   }
 
   bool quitAsked = false;
@@ -46,6 +52,21 @@ TEST_F(DemoMode, PlaysTwoWholeGamesLogsTheirPointsAndQuits) {
   EXPECT_EQ(countLines("Starting next level..."), 8);
   EXPECT_EQ(functions->callCount("addPointsToUser"), 2u);
   EXPECT_EQ(SceneManager::activeSceneName(), "MainMenu");
+}
+
+TEST_F(DemoMode, ScratchesThroughThePointerSoTheHintGoesAsForAPlayer) {
+  AutoPlayer::install(1, "");
+  load("MainMenu");
+  ScratchCard* card = nullptr;
+  for (int frame = 0; frame < 60 * 60 && !(card && card->progress() > 0.0f); ++frame) {
+    frameWithDemoPointer();
+    GameObject* cardObject =
+        SceneManager::activeSceneName() == "SinglePlayerScene" ? object("ScratchCard") : nullptr;
+    card = cardObject ? cardObject->getComponent<ScratchCard>() : nullptr;
+  }
+  ASSERT_TRUE(card) << "the demo reached the scratch round";
+  EXPECT_GT(card->progress(), 0.0f) << "the stroke reached the card through the event system";
+  EXPECT_FALSE(shown("ScratchHint")) << "the first touch hid the hint";
 }
 
 TEST_F(DemoMode, StopsAndFailsWhenTheErrorScreenComesUp) {
