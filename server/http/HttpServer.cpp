@@ -31,8 +31,13 @@ class HttpServer::Impl {
  public:
   Impl(HttpServerSettings settings, HttpHandler handler)
       : settings_(std::move(settings)), handler_(std::move(handler)) {
-    int threads = settings_.threads > 0 ? settings_.threads
-                                        : std::max(4, static_cast<int>(std::thread::hardware_concurrency()));
+    // Half the processors by default: a request is short work, and the other half is left to
+    // the database writer, the store and whatever shares the machine. With a thread for every
+    // processor the threads outnumbered the free cores under load and the scheduler's delays
+    // showed in the tail (p99 3-4 ms against about 1 ms with half, at the same requests a second).
+    int threads = settings_.threads > 0
+                      ? settings_.threads
+                      : std::max(4, static_cast<int>((std::thread::hardware_concurrency() + 1) / 2));
     for (int i = 0; i < threads; ++i) {
       contexts_.push_back(std::make_unique<asio::io_context>(1));
       guards_.emplace_back(asio::make_work_guard(*contexts_.back()));

@@ -9,7 +9,7 @@ namespace peelora::server {
 struct HttpServerSettings {
   std::string host = "127.0.0.1";
   unsigned short port = 8787;  // 0: the system picks a free port
-  int threads = 0;             // 0: one per processor, at least 4
+  int threads = 0;             // 0: half the processors, at least 4
   std::size_t bodyLimit = 64 * 1024;
   // Time a kept-alive connection may wait for its next request, and the time a request may take
   // to arrive once its first line is in.
