@@ -15,6 +15,7 @@
 #include "engine/Time.hpp"
 #include "engine/Transform.hpp"
 #include "platform/net/ImageDecoder.hpp"
+#include "platform/services/DesktopMobileServices.hpp"
 #include "platform/services/PlatformHooks.hpp"
 #include "rounds/PlayMenuScene.hpp"
 #include "rounds/ScratchCard.hpp"
@@ -26,6 +27,8 @@ namespace {
 // Long enough for anything a scene shows when it starts, short enough for a soak test.
 constexpr float SETTLE_SECONDS = 0.6f;
 constexpr float SCENE_TIMEOUT_SECONDS = 120.0f;
+// The "X" of the bundled house advertisement, which covers the whole canvas.
+constexpr Vec2 CLOSE_BUTTON{992, 84};
 
 // The demo pointer as the next frame should see it, and as the last frame saw it.
 struct DemoPointer {
@@ -127,7 +130,7 @@ Routine AutoPlayer::play() {
 Routine AutoPlayer::playMenu() {
   co_await seconds(SETTLE_SECONDS);
   co_await screenshot(PlayMenuScene::NAME);
-  if (Button* play = buttonNamed("PlayButton")) play->click();
+  co_await tap("PlayButton");
 }
 
 Routine AutoPlayer::playScratch() {
@@ -159,18 +162,20 @@ Routine AutoPlayer::playScratch() {
   }
   co_await screenshot(SceneNames::SINGLE_PLAYER_SCENE);
   co_await seconds(0.3f);
-  if (Button* guess = buttonNamed("GuessButton")) guess->click();
+  co_await tap("GuessButton");
 }
 
 Routine AutoPlayer::playGuess() {
   co_await seconds(SETTLE_SECONDS);
-  const std::string option = "Option" + std::to_string(1 + random() % 4);
-  if (Button* answer = buttonNamed(option)) answer->click();
+  const char* options[] = {"Option1", "Option2", "Option3", "Option4"};
+  co_await tap(options[random() % 4]);
   co_await until([] { return active("ButtonNext") || errorScreenShown(); });
   // Let the bonus animation play out before moving on.
   co_await seconds(2.0f);
   co_await screenshot(SceneNames::GUESSING_SCENE);
-  if (Button* next = buttonNamed("ButtonNext")) next->click();
+  const bool last = CurrentGame::isLastRound();
+  co_await tap("ButtonNext");
+  if (last) co_await closeInterstitial();
 }
 
 Routine AutoPlayer::playFinalScore() {
@@ -183,7 +188,32 @@ Routine AutoPlayer::playFinalScore() {
   co_await until([since] { return active("FreePlayCountText") || Time::time() - since > 10.0; });
   co_await seconds(1.0f);
   co_await screenshot(SceneNames::FINAL_SCORE_SCENE);
-  if (Button* back = buttonNamed("BackButton")) back->click();
+  co_await tap("BackButton");
+}
+
+Routine AutoPlayer::tap(const char* buttonName) {
+  Button* button = buttonNamed(buttonName);
+  if (!button) co_return;
+  co_await tapAt(button->transform().worldRect().centre());
+}
+
+Routine AutoPlayer::tapAt(Vec2 design) {
+  pointer.held = true;
+  pointer.position = design;
+  co_await nextFrame();
+  pointer.held = false;
+  co_await nextFrame();
+}
+
+Routine AutoPlayer::closeInterstitial() {
+  // Shown by the frame after "Finish"; the desktop's is the only one drawn by the game itself.
+  co_await nextFrame();
+  auto* desktop = dynamic_cast<DesktopMobileServices*>(&MobileServices::instance());
+  const std::shared_ptr<HouseInterstitial> interstitial = desktop ? desktop->houseInterstitial() : nullptr;
+  if (!interstitial || !interstitial->isShowing()) co_return;
+  co_await seconds(1.0f);
+  co_await screenshot("Interstitial");
+  if (interstitial->isShowing()) co_await tapAt(CLOSE_BUTTON);
 }
 
 Routine AutoPlayer::screenshot(const char* scene) {

@@ -16,8 +16,9 @@ class Button;
 // Demo mode: plays whole free-play games by itself as a player would (strokes across the card,
 // a press on one of the answers, "Next", "Finish", back to the first scene), writes each game's
 // final points to the log and quits after the last game. Lives among the kept objects.
-// It scratches with a pointer of its own, which the frame loop lays over the platform's input
-// (applyPointer), so its strokes go through the event system exactly as a player's do.
+// It scratches and presses with a pointer of its own, which the frame loop lays over the
+// platform's input (applyPointer), so its strokes and taps go through the event system exactly
+// as a player's do: whatever covers a button catches the tap, as it would a finger.
 class AutoPlayer : public Component {
  public:
   int games = 1;
@@ -45,6 +46,11 @@ class AutoPlayer : public Component {
   // A literal scene name: no owning temporaries inside a co_await (g++ 12 destroys them twice).
   Routine screenshot(const char* scene);
   static Button* buttonNamed(const std::string& name);
+  // Press in the next frame, release in the one after, at the centre of the button's rect.
+  Routine tap(const char* buttonName);
+  Routine tapAt(Vec2 design);
+  // A house advertisement after "Finish": looked at, then closed with its "X" as a player would.
+  Routine closeInterstitial();
 
   static inline bool failedRun = false;
   int finished = 0;
