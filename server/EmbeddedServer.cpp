@@ -4,10 +4,11 @@
 
 namespace peelora::server {
 
-EmbeddedServer::EmbeddedServer(const std::string& sqlitePath, const std::string& catalogueManifestPath) {
+EmbeddedServer::EmbeddedServer(const std::string& sqlitePath, const std::string& catalogueManifestPath,
+                               unsigned short port) {
   ServerSettings settings;
   settings.http.host = "127.0.0.1";
-  settings.http.port = 0;
+  settings.http.port = port;
   settings.http.threads = 4;
   settings.workerThreads = 8;
   settings.database = "sqlite:" + sqlitePath;
@@ -22,8 +23,8 @@ EmbeddedServer::EmbeddedServer(const std::string& sqlitePath, const std::string&
 EmbeddedServer::~EmbeddedServer() { stop(); }
 
 std::unique_ptr<EmbeddedServer> EmbeddedServer::start(const std::string& sqlitePath,
-                                                      const std::string& catalogueManifestPath) {
-  return std::make_unique<EmbeddedServer>(sqlitePath, catalogueManifestPath);
+                                                      const std::string& catalogueManifestPath, unsigned short port) {
+  return std::make_unique<EmbeddedServer>(sqlitePath, catalogueManifestPath, port);
 }
 
 std::string EmbeddedServer::baseUrl() const { return baseUrl_; }

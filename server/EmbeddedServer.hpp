@@ -8,19 +8,20 @@ namespace peelora::server {
 class Server;
 
 // The backend run inside another program (the game's embedded default): SQLite in a file, the
-// bundled catalogue, listening on 127.0.0.1 on a port the system picks. Serving starts in the
+// bundled catalogue, listening on 127.0.0.1 on the port given, or one the system picks for 0. Serving starts in the
 // constructor on the server's own threads; stop() (or destruction) finishes what is in flight,
 // closes the store and joins the threads.
 class EmbeddedServer {
  public:
-  // Throws std::runtime_error when the database or the manifest cannot be opened. An empty
-  // manifest path starts without a bundled catalogue.
-  EmbeddedServer(const std::string& sqlitePath, const std::string& catalogueManifestPath);
+  // Throws std::runtime_error when the database or the manifest cannot be opened, and
+  // std::exception when the port is taken. An empty manifest path starts without a bundled catalogue.
+  EmbeddedServer(const std::string& sqlitePath, const std::string& catalogueManifestPath, unsigned short port = 0);
   ~EmbeddedServer();
   EmbeddedServer(const EmbeddedServer&) = delete;
   EmbeddedServer& operator=(const EmbeddedServer&) = delete;
 
-  static std::unique_ptr<EmbeddedServer> start(const std::string& sqlitePath, const std::string& catalogueManifestPath);
+  static std::unique_ptr<EmbeddedServer> start(const std::string& sqlitePath, const std::string& catalogueManifestPath,
+                                               unsigned short port = 0);
 
   // "http://127.0.0.1:PORT", without a trailing slash; the functions are at baseUrl() + "/us-east4/NAME".
   std::string baseUrl() const;

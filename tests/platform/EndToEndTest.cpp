@@ -203,5 +203,24 @@ TEST_F(EndToEndTest, EventsAndReportsWaitOnDiskWhileTheBackendIsDown) {
   EXPECT_EQ(countRows(db, "SELECT COUNT(*) FROM crash_reports WHERE message = 'while down'"), 1);
 }
 
+// Cached pictures carry the backend's address, so a restarted game must find its backend where it was.
+TEST_F(EndToEndTest, TheEmbeddedBackendComesBackOnItsLastPortAndMovesOnlyWhenThatPortIsTaken) {
+  const std::string db = (dir_ / "backend.sqlite").string();
+  std::string first;
+  {
+    EmbeddedBackend backend(db, "");
+    first = backend.start();
+    ASSERT_FALSE(first.empty());
+  }
+  EmbeddedBackend again(db, "");
+  EXPECT_EQ(again.start(), first);
+
+  // A second backend over the same data folder while the first still holds the port.
+  EmbeddedBackend other((dir_ / "other.sqlite").string(), "");
+  const std::string moved = other.start();
+  ASSERT_FALSE(moved.empty());
+  EXPECT_NE(moved, first);
+}
+
 }  // namespace
 }  // namespace peelora

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <fstream>
 
 #include "engine/Log.hpp"
 
@@ -20,7 +21,22 @@ EmbeddedBackend::EmbeddedBackend(const Settings& settings)
     : EmbeddedBackend(settings.dataDir + "/backend.sqlite", settings.catalogueManifest) {}
 
 EmbeddedBackend::EmbeddedBackend(std::string sqlitePath, std::string catalogueManifest)
-    : sqlitePath_(std::move(sqlitePath)), catalogueManifest_(std::move(catalogueManifest)) {}
+    : sqlitePath_(std::move(sqlitePath)),
+      catalogueManifest_(std::move(catalogueManifest)),
+      portFile_((std::filesystem::path(sqlitePath_).parent_path() / "backend-port").string()) {}
+
+unsigned short EmbeddedBackend::rememberedPort() const {
+  std::ifstream in(portFile_);
+  long port = 0;
+  if (in >> port && port > 0 && port <= 65535) return static_cast<unsigned short>(port);
+  return 0;
+}
+
+void EmbeddedBackend::rememberPort(unsigned short port) const {
+  std::ofstream out(portFile_, std::ios::trunc);
+  out << port << "\n";
+  if (!out) Log::error("Cannot keep the embedded backend's port in " + portFile_);
+}
 
 EmbeddedBackend::~EmbeddedBackend() { stop(); }
 
@@ -40,7 +56,17 @@ std::string EmbeddedBackend::start() {
     manifest.clear();
   }
   try {
-    server_ = server::EmbeddedServer::start(sqlitePath_, manifest);
+    if (const unsigned short port = rememberedPort(); port != 0) {
+      try {
+        server_ = server::EmbeddedServer::start(sqlitePath_, manifest, port);
+      } catch (const std::exception& e) {
+        Log::info("The embedded backend's last port " + std::to_string(port) + " is taken: " + e.what());
+      }
+    }
+    if (!server_) {
+      server_ = server::EmbeddedServer::start(sqlitePath_, manifest);
+      rememberPort(server_->port());
+    }
     Log::info("Embedded backend at " + server_->baseUrl());
     return server_->baseUrl();
   } catch (const std::exception& e) {

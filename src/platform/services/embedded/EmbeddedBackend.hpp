@@ -13,9 +13,12 @@ class EmbeddedServer;
 
 namespace peelora {
 
-// The embedded default: peelora-server inside the game on 127.0.0.1 with a port the system picks,
-// SQLite in "<data folder>/backend.sqlite", and the bundled catalogue (imported by the server
-// when its database is new). Only this class links the server library.
+// The embedded default: peelora-server inside the game on 127.0.0.1, SQLite in
+// "<data folder>/backend.sqlite", and the bundled catalogue (imported by the server when its
+// database is new). Only this class links the server library.
+// The picture addresses the backend hands out name its port, and the free-play cache keeps them
+// across runs, so the backend comes back on the port of its last run (kept in "backend-port"
+// beside the database) whenever that port is free; otherwise the system picks one.
 class EmbeddedBackend : public BackendLauncher {
  public:
   explicit EmbeddedBackend(const Settings& settings);
@@ -29,6 +32,10 @@ class EmbeddedBackend : public BackendLauncher {
   std::mutex mutex_;
   std::string sqlitePath_;
   std::string catalogueManifest_;
+  unsigned short rememberedPort() const;
+  void rememberPort(unsigned short port) const;
+
+  std::string portFile_;
   std::unique_ptr<server::EmbeddedServer> server_;
 };
 
