@@ -6,7 +6,6 @@
 
 #include "app/HouseAdOverlay.hpp"
 #include "app/NoticeOverlay.hpp"
-#include "app/StandInScene.hpp"
 #include "engine/Application.hpp"
 #include "engine/Engine.hpp"
 #include "engine/EventSystem.hpp"
@@ -73,7 +72,6 @@ void App::shutdown() {
 }
 
 void App::registerScenes() {
-  SceneManager::registerScene(StandInScene::NAME, StandInScene::build);
   RoundsScenes::registerScenes();
   RoundsScenes::registerStandInMainMenu();
 }
