@@ -14,7 +14,7 @@
 # PEELORA_BENCH_SIZES (default "10000 100000 1000000"), PEELORA_BENCH_STORES (default
 # "sqlite postgresql"), PEELORA_BENCH_WRK_THREADS (default 4), PEELORA_BENCH_REDIS_REQUESTS
 # (default 400000), PEELORA_BENCH_PG_POOL (pool_size of the server's PostgreSQL address; default
-# the store's own). A PostgreSQL cluster is started by tools/with-postgres.sh unless
+# the store's own), PEELORA_BENCH_SERVER_ARGS (more peelora-server options, e.g. "--threads 15"). A PostgreSQL cluster is started by tools/with-postgres.sh unless
 # PEELORA_TEST_POSTGRES_URL names one; each size gets a schema of its own there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -27,6 +27,7 @@ stores=${PEELORA_BENCH_STORES-"sqlite postgresql"}
 wrk_threads=${PEELORA_BENCH_WRK_THREADS:-4}
 redis_requests=${PEELORA_BENCH_REDIS_REQUESTS:-400000}
 pg_pool=${PEELORA_BENCH_PG_POOL:-}
+server_args=${PEELORA_BENCH_SERVER_ARGS:-}
 connections=64
 
 if [ -z "${PEELORA_BENCH_INNER:-}" ]; then
@@ -97,7 +98,8 @@ http_post() {
 start_server() {
   local db=$1
   : >"$work/server.out"
-  "$server_bin" --listen 127.0.0.1:0 --db "$db" >"$work/server.out" 2>"$work/server.err" &
+  # shellcheck disable=SC2086  # the extra arguments are split into words on purpose
+  "$server_bin" --listen 127.0.0.1:0 --db "$db" ${server_args} >"$work/server.out" 2>"$work/server.err" &
   server_pid=$!
   for _ in $(seq 1 300); do
     if grep -q '^listening on http://' "$work/server.out"; then
