@@ -6,14 +6,7 @@
 
 #include "engine/Log.hpp"
 
-#ifndef PEELORA_NO_SERVER
 #include "server/EmbeddedServer.hpp"
-#else
-namespace peelora::server {
-// Stand-in while the build has no server library: start() reports that nothing can start.
-class EmbeddedServer {};
-}  // namespace peelora::server
-#endif
 
 namespace peelora {
 
@@ -42,10 +35,6 @@ EmbeddedBackend::~EmbeddedBackend() { stop(); }
 
 std::string EmbeddedBackend::start() {
   std::lock_guard lock(mutex_);
-#ifdef PEELORA_NO_SERVER
-  Log::error("This build has no embedded backend; set a backend address");
-  return "";
-#else
   if (server_) {
     return server_->baseUrl();
   }
@@ -74,7 +63,6 @@ std::string EmbeddedBackend::start() {
     server_.reset();
     return "";
   }
-#endif
 }
 
 void EmbeddedBackend::stop() {
@@ -83,11 +71,9 @@ void EmbeddedBackend::stop() {
     std::lock_guard lock(mutex_);
     running = std::move(server_);
   }
-#ifndef PEELORA_NO_SERVER
   if (running) {
     running->stop();
   }
-#endif
 }
 
 }  // namespace peelora
