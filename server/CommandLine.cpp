@@ -31,7 +31,7 @@ void listen(const std::string& text, HttpServerSettings& http) {
 const char* CommandLine::usage() {
   return "usage: peelora-server [--listen HOST:PORT] [--db sqlite:PATH | postgresql://...] [--public-url URL]\n"
          "                      [--admin-secret-file FILE] [--catalogue MANIFEST] [--threads N] [--workers N]\n"
-         "                      [--top-list-ttl-ms N]\n"
+         "                      [--top-list-ttl-ms N] [--max-connections N]\n"
          "       peelora-server [--db ...] import-catalogue MANIFEST\n"
          "       peelora-server [--db ...] config set KEY VALUE | config unset KEY | config list\n"
          "       peelora-server [--db ...] stats\n"
@@ -73,6 +73,8 @@ CommandLine CommandLine::parse(const std::vector<std::string>& arguments) {
       line.settings.http.threads = static_cast<int>(number(option, value, 1, 1024));
     } else if (option == "--workers") {
       line.settings.workerThreads = static_cast<int>(number(option, value, 1, 4096));
+    } else if (option == "--max-connections") {
+      line.settings.http.maxConnections = static_cast<std::size_t>(number(option, value, 1, 10000000));
     } else if (option == "--top-list-ttl-ms") {
       line.settings.topListTimeToLive = std::chrono::milliseconds(number(option, value, 0, 3600000));
     } else {

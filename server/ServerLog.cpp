@@ -5,6 +5,8 @@
 #include <mutex>
 #include <string>
 
+#include "server/OperatorText.hpp"
+
 namespace peelora::server {
 
 namespace {
@@ -15,7 +17,8 @@ std::mutex& mutex() {
 std::atomic<bool> quiet{false};
 
 void write(const char* level, std::string_view line) {
-  std::string text = std::string("peelora-server ") + level + ": " + std::string(line) + "\n";
+  // Lines can carry client text (an exception's message, say): one line stays one line.
+  std::string text = std::string("peelora-server ") + level + ": " + OperatorText::escaped(line) + "\n";
   std::lock_guard lock(mutex());
   std::fwrite(text.data(), 1, text.size(), stderr);
 }

@@ -1,6 +1,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -9,6 +10,7 @@
 #include "server/Server.hpp"
 #include "server/ServerLog.hpp"
 #include "server/commands/Commands.hpp"
+#include "server/http/ConnectionCap.hpp"
 
 using namespace peelora::server;
 
@@ -25,6 +27,10 @@ int serve(const CommandLine& line) {
   sigaddset(&stopSignals, SIGINT);
   sigaddset(&stopSignals, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+  std::uint64_t descriptors = ConnectionCap::raiseDescriptorLimit();
+  ServerLog::info("open files allowed: " + std::to_string(descriptors) + ", connections at most " +
+                  std::to_string(ConnectionCap::forDescriptorLimit(line.settings.http.maxConnections, descriptors)));
 
   Server server(line.settings, std::move(secret));
   server.start();

@@ -1,7 +1,9 @@
 #include "server/catalogue/PictureFiles.hpp"
 
-#include <fstream>
-#include <iterator>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 #include <sstream>
 
@@ -34,19 +36,47 @@ bool etagMatches(const std::string& header, const std::string& etag) {
   return false;
 }
 
+class OpenFile {
+ public:
+  explicit OpenFile(int fd) : fd_(fd) {}
+  ~OpenFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  int fd() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+// Where the open file really is, whatever links led to it.
+std::string openedPath(int fd) {
+  std::string link = "/proc/self/fd/" + std::to_string(fd);
+  std::string target(4096, '\0');
+  ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
+  if (length <= 0 || static_cast<size_t>(length) >= target.size()) return {};
+  target.resize(static_cast<size_t>(length));
+  return target;
+}
+
+bool readWhole(int fd, size_t size, std::string& body) {
+  body.resize(size);
+  size_t done = 0;
+  while (done < size) {
+    ssize_t n = ::pread(fd, body.data() + done, size - done, static_cast<off_t>(done));
+    if (n <= 0) return false;
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
 }  // namespace
 
 PictureFiles::PictureFiles(const CatalogueManifest& manifest) : folder_(manifest.folder()) {
   std::error_code error;
-  std::filesystem::path root = std::filesystem::weakly_canonical(folder_, error);
-  for (const PictureRecord& picture : manifest.pictures()) {
-    std::filesystem::path file = std::filesystem::weakly_canonical(folder_ / picture.imagePath, error);
-    if (error) continue;
-    // A symbolic link that leads out of the catalogue folder is not served.
-    auto [rootEnd, fileIt] = std::mismatch(root.begin(), root.end(), file.begin(), file.end());
-    if (rootEnd != root.end()) continue;
-    files_[picture.imagePath] = file;
-  }
+  root_ = std::filesystem::canonical(folder_, error).string();
+  for (const PictureRecord& picture : manifest.pictures()) files_[picture.imagePath] = folder_ / picture.imagePath;
 }
 
 std::string PictureFiles::contentType(const std::string& path) {
@@ -64,13 +94,20 @@ HttpResponse PictureFiles::serve(const std::string& encodedPath, const std::stri
   if (!path) return notFound();
   auto found = files_.find(*path);
   if (found == files_.end()) return notFound();
-  std::error_code error;
-  auto size = std::filesystem::file_size(found->second, error);
-  if (error) return notFound();
-  auto modified = std::filesystem::last_write_time(found->second, error);
-  if (error) return notFound();
+  // The folder's files can change while the server runs: the check is made on the file actually
+  // opened, so a file or folder replaced by a link leading out of the catalogue folder is refused
+  // (and no fifo or device is read, nor waited on).
+  OpenFile file(::open(found->second.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  struct stat status {};
+  if (root_.empty() || file.fd() < 0 || ::fstat(file.fd(), &status) != 0 || !S_ISREG(status.st_mode)) {
+    return notFound();
+  }
+  std::string opened = openedPath(file.fd());
+  if (opened.size() <= root_.size() || opened.compare(0, root_.size(), root_) != 0 || opened[root_.size()] != '/') {
+    return notFound();
+  }
   std::ostringstream tag;
-  tag << '"' << std::hex << size << '-' << modified.time_since_epoch().count() << '"';
+  tag << '"' << std::hex << status.st_size << '-' << status.st_mtim.tv_sec << '.' << status.st_mtim.tv_nsec << '"';
   std::string etag = tag.str();
 
   HttpResponse response;
@@ -81,9 +118,7 @@ HttpResponse PictureFiles::serve(const std::string& encodedPath, const std::stri
     response.omitBody = true;
     return response;
   }
-  std::ifstream file(found->second, std::ios::binary);
-  if (!file) return notFound();
-  response.body.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  if (!readWhole(file.fd(), static_cast<size_t>(status.st_size), response.body)) return notFound();
   response.omitBody = head;
   return response;
 }

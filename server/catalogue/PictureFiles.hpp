@@ -10,7 +10,8 @@
 namespace peelora::server {
 
 // Serves the bundled images under GET /pictures/<path>. Only paths listed in the manifest are
-// served, so no request can reach another file; each answer carries its content type, an ETag
+// served, and only while the file opened lies inside the catalogue folder, so no request can
+// reach another file; each answer carries its content type, an ETag
 // (size and modification time) and Cache-Control, and If-None-Match gets 304.
 class PictureFiles {
  public:
@@ -24,6 +25,7 @@ class PictureFiles {
 
  private:
   std::filesystem::path folder_;
+  std::string root_;  // the folder's real path at start
   std::unordered_map<std::string, std::filesystem::path> files_;
 };
 

@@ -3,6 +3,7 @@
 #include <exception>
 #include <nlohmann/json.hpp>
 
+#include "server/OperatorText.hpp"
 #include "server/SystemClock.hpp"
 #include "server/catalogue/CatalogueImporter.hpp"
 #include "server/domain/ConfigKeys.hpp"
@@ -69,7 +70,7 @@ int Commands::configList(const CommandLine& line, std::ostream& out) {
   for (const ConfigKeys::Key& key : ConfigKeys::all()) {
     auto found = values.find(key.name);
     if (found != values.end()) {
-      out << key.name << " = " << found->second << "\n";
+      out << key.name << " = " << OperatorText::escaped(found->second) << "\n";
     } else {
       out << key.name << " (not set; the game's default applies)\n";
     }
@@ -83,7 +84,7 @@ int Commands::stats(const CommandLine& line, std::ostream& out) {
   out << "analytics events by name:\n";
   auto counts = store->analyticsEventCounts();
   if (counts.empty()) out << "  (none)\n";
-  for (const auto& [name, count] : counts) out << "  " << name << ": " << count << "\n";
+  for (const auto& [name, count] : counts) out << "  " << OperatorText::escaped(name) << ": " << count << "\n";
   out << "recent crash reports:\n";
   auto reports = store->recentCrashReports(20);
   if (reports.empty()) out << "  (none)\n";
@@ -94,7 +95,8 @@ int Commands::stats(const CommandLine& line, std::ostream& out) {
     if (details.is_object() && details.contains("exceptionType") && details["exceptionType"].is_string()) {
       type = " " + details["exceptionType"].get<std::string>();
     }
-    out << "  [" << report.receivedAtMillis / 1000 << "] " << report.kind << type << ": " << report.message << "\n";
+    out << "  [" << report.receivedAtMillis / 1000 << "] " << OperatorText::escaped(report.kind + type) << ": "
+        << OperatorText::escaped(report.message) << "\n";
   }
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "server/functions/PointsFunctions.hpp"
 
+#include <limits>
+
 #include "server/domain/Calendar.hpp"
 #include "server/domain/ConfigKeys.hpp"
 #include "server/functions/FunctionError.hpp"
@@ -9,6 +11,19 @@ namespace peelora::server {
 namespace {
 const char* const FREE_PLAY = "FREE-PLAY";
 const char* const DAILY_CHALLENGE = "DAILY-CHALLENGE";
+
+// The operator may set any whole number: the sum and product saturate instead of overflowing.
+int64_t saturated(bool positive) {
+  return positive ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+}
+int64_t sum(int64_t a, int64_t b) {
+  int64_t result = 0;
+  return __builtin_add_overflow(a, b, &result) ? saturated(a > 0) : result;
+}
+int64_t product(int64_t a, int64_t b) {
+  int64_t result = 0;
+  return __builtin_mul_overflow(a, b, &result) ? saturated((a > 0) == (b > 0)) : result;
+}
 }  // namespace
 
 void PointsFunctions::registerIn(FunctionRegistry& registry, BackendContext& context) {
@@ -18,12 +33,12 @@ void PointsFunctions::registerIn(FunctionRegistry& registry, BackendContext& con
 
 int64_t PointsFunctions::maximumPoints(const std::map<std::string, std::string>& config, bool freePlay) {
   if (freePlay) {
-    return ConfigKeys::integer(config, "freePlay_nrOfPicsPerGame") *
-           (ConfigKeys::integer(config, "freePlay_points_goodAnswer") +
-            ConfigKeys::integer(config, "freePlay_points_scratching"));
+    return product(ConfigKeys::integer(config, "freePlay_nrOfPicsPerGame"),
+                   sum(ConfigKeys::integer(config, "freePlay_points_goodAnswer"),
+                       ConfigKeys::integer(config, "freePlay_points_scratching")));
   }
-  return BackendRules::DAILY_CHALLENGE_PICTURES * (ConfigKeys::integer(config, "challenge_points_goodAnswer") +
-                                                   ConfigKeys::integer(config, "challenge_points_scratching"));
+  return product(BackendRules::DAILY_CHALLENGE_PICTURES, sum(ConfigKeys::integer(config, "challenge_points_goodAnswer"),
+                                                             ConfigKeys::integer(config, "challenge_points_scratching")));
 }
 
 std::string PointsFunctions::addPointsToUser(BackendContext& context, const Arguments& arguments) {

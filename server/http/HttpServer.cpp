@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+#include "server/ServerLog.hpp"
+#include "server/http/ConnectionCap.hpp"
 #include "server/http/HttpSession.hpp"
 #include "server/http/HttpSessionTracker.hpp"
 
@@ -63,8 +65,9 @@ class HttpServer::Impl {
   }
 
   void run() {
+    cap_ = ConnectionCap::forDescriptorLimit(settings_.maxConnections, ConnectionCap::descriptorLimit());
     accept();
-    for (auto& context : contexts_) threads_.emplace_back([io = context.get()] { io->run(); });
+    for (auto& context : contexts_) threads_.emplace_back([io = context.get()] { serve(*io); });
   }
 
   void stop() {
@@ -87,6 +90,37 @@ class HttpServer::Impl {
   unsigned short port() const { return bound_.port(); }
 
  private:
+  // The sessions contain their own faults; this is the last line, so that nothing a connection
+  // does can end the process through an exception leaving run().
+  static void serve(asio::io_context& io) {
+    for (;;) {
+      try {
+        io.run();
+        return;
+      } catch (const std::exception& error) {
+        ServerLog::error(std::string("HTTP thread went on after a fault: ") + error.what());
+      } catch (...) {
+        ServerLog::error("HTTP thread went on after a fault");
+      }
+    }
+  }
+
+  // At the cap the longest idle connection makes room; when every connection is busy with a
+  // request the new one is closed at once (logged at most every 10 seconds).
+  bool makeRoom() {
+    if (tracker_.size() < cap_) return true;
+    if (auto idle = tracker_.takeLongestIdle()) {
+      idle->closeIfIdle();
+      return true;
+    }
+    auto now = std::chrono::steady_clock::now();
+    if (now - lastRefusalLog_ >= std::chrono::seconds(10)) {
+      lastRefusalLog_ = now;
+      ServerLog::error("connection refused: all " + std::to_string(cap_) + " connections are busy");
+    }
+    return false;
+  }
+
   void accept() {
     asio::io_context& target = *contexts_[next_++ % contexts_.size()];
     acceptor_->async_accept(target.get_executor(), [this](boost::system::error_code error, tcp::socket socket) {
@@ -100,6 +134,10 @@ class HttpServer::Impl {
         return;
       }
       boost::system::error_code ignored;
+      if (!makeRoom()) {
+        socket.close(ignored);
+        return accept();
+      }
       socket.set_option(tcp::no_delay(true), ignored);
       std::make_shared<HttpSession>(std::move(socket), settings_, handler_, tracker_)->run();
       accept();
@@ -116,6 +154,8 @@ class HttpServer::Impl {
   std::unique_ptr<tcp::acceptor> acceptor_;
   std::optional<asio::steady_timer> retry_;
   size_t next_ = 0;  // only touched by the accepting handler
+  std::chrono::steady_clock::time_point lastRefusalLog_;  // likewise
+  std::size_t cap_ = 0;
   tcp::endpoint bound_;
   std::vector<std::thread> threads_;
   std::mutex stopMutex_;

@@ -4,7 +4,10 @@
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
+#include <algorithm>
 #include <nlohmann/json.hpp>
+
+#include "server/ServerLog.hpp"
 
 namespace peelora::server {
 
@@ -25,75 +28,128 @@ std::string errorBody(const std::string& status, const std::string& message) {
 
 HttpSession::HttpSession(asio::ip::tcp::socket socket, const HttpServerSettings& settings, const HttpHandler& handler,
                          HttpSessionTracker& tracker)
-    : stream_(std::move(socket)), settings_(settings), handler_(handler), tracker_(tracker) {}
+    : stream_(std::move(socket)),
+      // Bounded, so a chunk size line, its extensions or the trailer part can never grow past it.
+      buffer_(settings.headerLimit + settings.framingLimit),
+      settings_(settings),
+      handler_(handler),
+      tracker_(tracker) {}
 
 HttpSession::~HttpSession() { tracker_.remove(this); }
 
 void HttpSession::run() {
   tracker_.add(this, weak_from_this());
-  asio::dispatch(stream_.get_executor(), [self = shared_from_this()] { self->readHeader(); });
+  asio::dispatch(stream_.get_executor(), [self = shared_from_this()] {
+    self->contained([&] { self->awaitRequest(); });
+  });
 }
 
 void HttpSession::stopWhenIdle() {
   asio::post(stream_.get_executor(), [self = shared_from_this()] {
     self->stopping_ = true;
-    if (self->state_ == State::READING_HEADER) self->close();
+    if (self->state_ == State::IDLE) self->close();
   });
 }
 
-void HttpSession::readHeader() {
-  if (stopping_) return close();
-  state_ = State::READING_HEADER;
-  parser_.emplace();
-  parser_->body_limit(settings_.bodyLimit);
-  stream_.expires_after(settings_.idleTimeout);
-  http::async_read_header(stream_, buffer_, *parser_,
-                          [self = shared_from_this()](beast::error_code error, std::size_t) { self->onHeader(error); });
+void HttpSession::closeIfIdle() {
+  asio::post(stream_.get_executor(), [self = shared_from_this()] {
+    if (self->state_ == State::IDLE) self->close();
+  });
 }
 
-void HttpSession::onHeader(beast::error_code error) {
-  if (error == http::error::end_of_stream || error == beast::error::timeout || error == asio::error::operation_aborted ||
-      error == asio::error::connection_reset || state_ == State::CLOSED) {
+template <class Step>
+void HttpSession::contained(Step&& step) {
+  try {
+    step();
+  } catch (const std::exception& error) {
+    ServerLog::error(std::string("connection closed after a fault: ") + error.what());
+    close();
+  } catch (...) {
+    ServerLog::error("connection closed after a fault");
+    close();
+  }
+}
+
+void HttpSession::awaitRequest() {
+  if (stopping_) return close();
+  state_ = State::IDLE;
+  parser_.emplace();
+  parser_->header_limit(static_cast<std::uint32_t>(settings_.headerLimit));
+  parser_->body_limit(settings_.bodyLimit);
+  consumed_ = 0;
+  headerBytes_ = 0;
+  if (buffer_.size() > 0) return onFirstBytes({}, 0);  // the client sent it along with the last one
+  // Only the wait for the first byte runs on the idle time-out; the request's own time starts then.
+  tracker_.markIdle(this);
+  stream_.expires_after(settings_.idleTimeout);
+  stream_.async_read_some(buffer_.prepare(std::min<std::size_t>(4096, buffer_.max_size())),
+                          [self = shared_from_this()](beast::error_code error, std::size_t bytes) {
+                            self->contained([&] { self->onFirstBytes(error, bytes); });
+                          });
+}
+
+void HttpSession::onFirstBytes(beast::error_code error, std::size_t bytes) {
+  buffer_.commit(bytes);
+  tracker_.markBusy(this);
+  if (error || state_ == State::CLOSED) return close();
+  state_ = State::READING;
+  stream_.expires_after(settings_.readTimeout);
+  readSome();
+}
+
+void HttpSession::readSome() {
+  http::async_read_some(stream_, buffer_, *parser_,
+                        [self = shared_from_this()](beast::error_code error, std::size_t bytes) {
+                          self->contained([&] { self->onRead(error, bytes); });
+                        });
+}
+
+void HttpSession::onRead(beast::error_code error, std::size_t bytes) {
+  consumed_ += bytes;
+  if (error == http::error::end_of_stream || error == beast::error::timeout ||
+      error == asio::error::operation_aborted || error == asio::error::connection_reset || state_ == State::CLOSED) {
     return close();
   }
-  if (error == http::error::header_limit) return refuse(431, "request header too large");
+  const std::string framingTooLarge =
+      "chunk sizes, extensions and trailers larger than " + std::to_string(settings_.framingLimit) + " bytes";
+  if (error == http::error::header_limit || (error == http::error::buffer_overflow && !parser_->is_header_done())) {
+    return refuse(431, "request line and headers larger than " + std::to_string(settings_.headerLimit) + " bytes");
+  }
   if (error == http::error::body_limit) {
     return refuse(413, "request body larger than " + std::to_string(settings_.bodyLimit) + " bytes");
   }
+  if (error == http::error::buffer_overflow) return refuse(400, framingTooLarge);
   if (error) return refuse(400, "malformed HTTP request");
+  if (headerBytes_ == 0) {
+    headerBytes_ = consumed_;
+    return onHeader();
+  }
+  if (consumed_ - headerBytes_ - parser_->get().body().size() > settings_.framingLimit) {
+    return refuse(400, framingTooLarge);
+  }
+  if (parser_->is_done()) return handle();
+  readSome();
+}
+
+void HttpSession::onHeader() {
   auto length = parser_->content_length();
   if (length && *length > settings_.bodyLimit) {
     return refuse(413, "request body larger than " + std::to_string(settings_.bodyLimit) + " bytes");
   }
-  state_ = State::READING_BODY;
-  stream_.expires_after(settings_.readTimeout);
-  auto readBody = [self = shared_from_this()] {
-    http::async_read(self->stream_, self->buffer_, *self->parser_,
-                     [self](beast::error_code error, std::size_t) { self->onBody(error); });
-  };
+  if (parser_->is_done()) return handle();
   auto expect = parser_->get().find(http::field::expect);
   if (expect != parser_->get().end() && beast::iequals(expect->value(), "100-continue")) {
     // The client waits for this before it sends the body.
     static const std::string CONTINUE = "HTTP/1.1 100 Continue\r\n\r\n";
-    asio::async_write(stream_, asio::buffer(CONTINUE), [readBody, self = shared_from_this()](beast::error_code error,
-                                                                                            std::size_t) {
-      if (error) return self->close();
-      readBody();
+    asio::async_write(stream_, asio::buffer(CONTINUE), [self = shared_from_this()](beast::error_code error, std::size_t) {
+      self->contained([&] {
+        if (error) return self->close();
+        self->readSome();
+      });
     });
     return;
   }
-  readBody();
-}
-
-void HttpSession::onBody(beast::error_code error) {
-  if (error == http::error::body_limit) {
-    return refuse(413, "request body larger than " + std::to_string(settings_.bodyLimit) + " bytes");
-  }
-  if (error == beast::error::timeout || error == asio::error::operation_aborted || state_ == State::CLOSED) {
-    return close();
-  }
-  if (error) return refuse(400, "malformed HTTP request");
-  handle();
+  readSome();
 }
 
 void HttpSession::handle() {
@@ -115,7 +171,7 @@ void HttpSession::handle() {
     response.omitBody = response.omitBody || head;
     // Runs at once when the answer comes on the connection's own thread (a read answered inline).
     asio::dispatch(self->stream_.get_executor(), [self, keepAlive, response = std::move(response)]() mutable {
-      self->send(std::move(response), keepAlive);
+      self->contained([&] { self->send(std::move(response), keepAlive); });
     });
     guard.reset();
   };
@@ -155,10 +211,12 @@ void HttpSession::send(HttpResponse&& response, bool keepAlive) {
   }
   stream_.expires_after(settings_.readTimeout);
   auto write = [self = shared_from_this(), keepAlive](beast::error_code error, std::size_t) {
-    if (error) return self->close();
-    if (!keepAlive) return self->lingerClose();
-    self->response_.reset();
-    self->readHeader();
+    self->contained([&] {
+      if (error) return self->close();
+      if (!keepAlive) return self->lingerClose();
+      self->response_.reset();
+      self->awaitRequest();
+    });
   };
   if (response.omitBody) {
     auto serializer = std::make_shared<http::response_serializer<http::string_body>>(message);

@@ -6,6 +6,7 @@
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <array>
+#include <cstddef>
 #include <memory>
 #include <optional>
 
@@ -16,7 +17,8 @@
 namespace peelora::server {
 
 // One client connection: reads requests one after another (keep-alive), hands each to the
-// handler and writes its answer. All of its work runs on the one thread of its io_context.
+// handler and writes its answer. All of its work runs on the one thread of its io_context, and
+// a failure in it closes this connection only.
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
   HttpSession(boost::asio::ip::tcp::socket socket, const HttpServerSettings& settings, const HttpHandler& handler,
@@ -26,13 +28,20 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void run();
   // From any thread: closes the connection now if it waits for a request, else after the answer.
   void stopWhenIdle();
+  // From any thread: closes the connection if it still waits for a request (the cap needs room).
+  void closeIfIdle();
 
  private:
-  enum class State { READING_HEADER, READING_BODY, HANDLING, WRITING, CLOSED };
+  enum class State { IDLE, READING, HANDLING, WRITING, CLOSED };
 
-  void readHeader();
-  void onHeader(boost::beast::error_code error);
-  void onBody(boost::beast::error_code error);
+  // Runs one step of the connection; an exception from it is logged and closes the connection.
+  template <class Step>
+  void contained(Step&& step);
+  void awaitRequest();
+  void onFirstBytes(boost::beast::error_code error, std::size_t bytes);
+  void readSome();
+  void onRead(boost::beast::error_code error, std::size_t bytes);
+  void onHeader();
   void handle();
   void refuse(int status, const std::string& message);
   void send(HttpResponse&& response, bool keepAlive);
@@ -50,8 +59,11 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   const HttpServerSettings& settings_;
   const HttpHandler& handler_;
   HttpSessionTracker& tracker_;
-  State state_ = State::READING_HEADER;
+  State state_ = State::IDLE;
   bool stopping_ = false;
+  // Bytes of the current request the parser took, and how many of them the header was.
+  std::size_t consumed_ = 0;
+  std::size_t headerBytes_ = 0;
 };
 
 }  // namespace peelora::server

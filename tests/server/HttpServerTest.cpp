@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <future>
 #include <thread>
 
+#include "server/http/ConnectionCap.hpp"
 #include "tests/server/TestHttpClient.hpp"
 
 #include <utility>  // before Asio
@@ -111,6 +114,154 @@ TEST(HttpServer, ConnectionsThatSendNothingOrStallMidRequestAreClosed) {
     EXPECT_EQ(read, 0u) << partial;
     EXPECT_TRUE(error) << partial;
   }
+}
+
+}  // namespace peelora::server::testing
+
+namespace peelora::server::testing {
+
+namespace {
+
+using boost::asio::ip::tcp;
+
+std::string chunkedPost(const std::string& chunks) {
+  return "POST /echo HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n" + chunks;
+}
+
+std::string repeated(const std::string& piece, size_t times) {
+  std::string text;
+  for (size_t i = 0; i < times; ++i) text += piece;
+  return text;
+}
+
+HttpHandler echo() {
+  return [](HttpRequest&& request, HttpRespond respond) {
+    respond(HttpResponse{200, "text/plain", std::to_string(request.body.size()), {}, false});
+  };
+}
+
+}  // namespace
+
+// Every part of a request is bounded, and the answer comes as soon as a bound is passed: the
+// oversized requests below never end (the client keeps the connection open after them), so
+// a server that waited for more would answer nothing at all.
+TEST(HttpServer, EveryPartOfARequestIsBoundedAndAnsweredAsSoonAsItIsPassed) {
+  HttpServer server(loopback(), echo());
+  server.start();
+  struct Case {
+    const char* what;
+    std::string bytes;
+    int status;
+  };
+  const Case cases[] = {
+      {"request line", "GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n", 431},
+      {"one header", "GET / HTTP/1.1\r\nX-Long: " + std::string(9000, 'a'), 431},
+      {"many headers", "GET / HTTP/1.1\r\n" + repeated("X-Some: value\r\n", 1000), 431},
+      {"declared body", "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 70000\r\n\r\n", 413},
+      {"chunked body", chunkedPost(repeated("4000\r\n" + std::string(0x4000, 'b') + "\r\n", 5)), 413},
+      {"chunk size line", chunkedPost(std::string(20000, '0')), 400},
+      {"one chunk extension", chunkedPost("1;" + std::string(1 << 20, 'e')), 400},
+      {"many chunk extensions", chunkedPost(repeated("1;ext=" + std::string(100, 'e') + "\r\nb\r\n", 200)), 400},
+      {"one trailer", chunkedPost("1\r\nb\r\n0\r\nX-Trailer: " + std::string(70 * 1024, 't')), 400},
+      {"many trailers",
+       chunkedPost("1\r\nb\r\n0\r\n" + repeated("X-T: " + std::string(100, 't') + "\r\n", 100) + "\r\n"), 400},
+  };
+  for (const Case& c : cases) {
+    TestResponse answer = TestHttpClient::raw(server.port(), c.bytes);
+    EXPECT_EQ(answer.status, c.status) << c.what << ": " << answer.body;
+  }
+  // Within the bounds, chunked framing with extensions and a trailer is fine.
+  TestResponse fine = TestHttpClient::raw(server.port(), chunkedPost("3;name=value\r\nabc\r\n0\r\nX-T: 1\r\n\r\n"));
+  EXPECT_EQ(fine.status, 200);
+  EXPECT_EQ(fine.body, "3");
+}
+
+TEST(HttpServer, AFaultInOneConnectionClosesItAndTheServerGoesOn) {
+  HttpServer server(loopback(), [](HttpRequest&& request, HttpRespond respond) {
+    if (request.target == "/throws") throw 42;  // not even a std::exception
+    respond(HttpResponse{200, "application/json", "{}", {}, false});
+  });
+  server.start();
+  EXPECT_THROW(TestHttpClient::raw(server.port(), "GET /throws HTTP/1.1\r\nHost: x\r\n\r\n"), std::exception);
+  // A trailer past what one header field can hold once made the parser throw out of the thread.
+  TestHttpClient::raw(server.port(), chunkedPost("1\r\nb\r\n0\r\nX-Trailer: " + std::string(70 * 1024, 't') +
+                                                 "\r\n\r\n"));
+  TestHttpClient client(server.port());
+  EXPECT_EQ(client.request("GET", "/fine").status, 200);
+}
+
+TEST(HttpServer, TheRequestTimeOutRunsFromTheFirstByte) {
+  HttpServerSettings settings = loopback();
+  settings.idleTimeout = std::chrono::seconds(60);
+  settings.readTimeout = std::chrono::milliseconds(200);
+  HttpServer server(settings, echo());
+  server.start();
+  boost::asio::io_context io;
+  tcp::socket socket(io);
+  socket.connect({boost::asio::ip::make_address("127.0.0.1"), server.port()});
+  boost::asio::write(socket, boost::asio::buffer(std::string("GET / HTTP/1.1\r\nHost: x\r\n")));
+  auto started = std::chrono::steady_clock::now();
+  char byte;
+  boost::system::error_code error;
+  boost::asio::read(socket, boost::asio::buffer(&byte, 1), error);
+  EXPECT_TRUE(error);
+  // Closed on the request's time-out, far before the idle one.
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+}
+
+TEST(HttpServer, AtTheConnectionCapTheLongestIdleConnectionMakesRoom) {
+  HttpServerSettings settings = loopback();
+  settings.maxConnections = 8;
+  settings.idleTimeout = std::chrono::seconds(60);
+  HttpServer server(settings, echo());
+  server.start();
+  boost::asio::io_context io;
+  std::vector<tcp::socket> idle;
+  for (int i = 0; i < 12; ++i) {
+    idle.emplace_back(io).connect({boost::asio::ip::make_address("127.0.0.1"), server.port()});
+  }
+  TestHttpClient client(server.port());
+  EXPECT_EQ(client.request("GET", "/healthz").status, 200);
+  // The first one to wait was closed at once, long before its idle time-out.
+  pollfd closed{idle.front().native_handle(), POLLIN, 0};
+  ASSERT_EQ(poll(&closed, 1, 10000), 1);
+  char byte;
+  boost::system::error_code error;
+  boost::asio::read(idle.front(), boost::asio::buffer(&byte, 1), error);
+  EXPECT_EQ(error, boost::asio::error::eof);
+}
+
+TEST(HttpServer, AtTheCapWithEveryConnectionBusyANewOneIsClosed) {
+  HttpServerSettings settings = loopback();
+  settings.maxConnections = 3;
+  HttpServer server(settings, echo());
+  server.start();
+  boost::asio::io_context io;
+  std::vector<tcp::socket> busy;
+  for (int i = 0; i < 3; ++i) {
+    busy.emplace_back(io).connect({boost::asio::ip::make_address("127.0.0.1"), server.port()});
+    boost::asio::write(busy.back(), boost::asio::buffer(std::string("GET / HTTP/1.1\r\n")));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the server has read their first bytes
+  EXPECT_THROW(TestHttpClient::raw(server.port(), "GET / HTTP/1.1\r\nHost: x\r\n\r\n"), std::exception);
+  busy.clear();
+  // Room again once the server has seen them go.
+  int status = 0;
+  for (int attempt = 0; attempt < 100 && status != 200; ++attempt) {
+    try {
+      status = TestHttpClient(server.port()).request("GET", "/healthz").status;
+    } catch (const std::exception&) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+  EXPECT_EQ(status, 200);
+}
+
+TEST(ConnectionCap, StaysBelowTheDescriptorLimit) {
+  EXPECT_EQ(ConnectionCap::forDescriptorLimit(10000, 1024), 896u);
+  EXPECT_EQ(ConnectionCap::forDescriptorLimit(10000, 1048576), 10000u);
+  EXPECT_EQ(ConnectionCap::forDescriptorLimit(100, 1024), 100u);
+  EXPECT_EQ(ConnectionCap::forDescriptorLimit(10000, 32), 1u);
 }
 
 }  // namespace peelora::server::testing

@@ -1,3 +1,5 @@
+#include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "tests/server/ServerContractTest.hpp"
@@ -144,6 +146,36 @@ TEST_P(ServerContractTest, BundledPicturesAreServedWithCachingHeaders) {
   for (const char* target : outside) {
     EXPECT_EQ(client().request("GET", target).status, 404) << target;
   }
+}
+
+}  // namespace peelora::server::testing
+
+namespace peelora::server::testing {
+
+// The catalogue folder can change under a running server: what counts is where the file lies
+// when it is served.
+TEST_P(ServerContractTest, APictureOrFolderSwappedForALinkOutOfTheCatalogueIsRefused) {
+  namespace fs = std::filesystem;
+  TempDir outside;
+  fs::create_directories(outside.path() / "challenge");
+  std::ofstream(outside.path() / "secret.png") << FixtureCatalogue::png(2, 2, 1, 2, 3);
+  std::ofstream(outside.path() / "challenge" / "picture0.png") << FixtureCatalogue::png(2, 2, 1, 2, 3);
+  const fs::path images = catalogueFolder() / "images";
+  ASSERT_EQ(client().request("GET", "/pictures/images/free/picture1.png").status, 200);
+
+  fs::remove(images / "free" / "picture1.png");
+  fs::create_symlink(outside.path() / "secret.png", images / "free" / "picture1.png");
+  EXPECT_EQ(client().request("GET", "/pictures/images/free/picture1.png").status, 404);
+
+  fs::remove_all(images / "challenge");
+  fs::create_directory_symlink(outside.path() / "challenge", images / "challenge");
+  EXPECT_EQ(client().request("GET", "/pictures/images/challenge/picture0.png").status, 404);
+  EXPECT_EQ(client().request("HEAD", "/pictures/images/challenge/picture0.png").status, 404);
+
+  // A link that stays inside the folder is still served.
+  fs::remove(images / "free" / "picture2.png");
+  fs::create_symlink("picture3.png", images / "free" / "picture2.png");
+  EXPECT_EQ(client().request("GET", "/pictures/images/free/picture2.png").status, 200);
 }
 
 }  // namespace peelora::server::testing

@@ -14,12 +14,14 @@ namespace peelora::server::testing {
 
 namespace {
 
-pid_t spawn(const std::vector<std::string>& arguments, int& out, int& err) {
+pid_t spawn(const std::vector<std::string>& arguments, int& out, int& err,
+            const std::optional<rlimit>& descriptorLimit = {}) {
   int outPipe[2], errPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0) throw std::runtime_error("pipe failed");
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
+    if (descriptorLimit) setrlimit(RLIMIT_NOFILE, &*descriptorLimit);
     dup2(outPipe[1], 1);
     dup2(errPipe[1], 2);
     close(outPipe[0]);
@@ -63,8 +65,8 @@ std::string ServerProcess::program() {
   return std::string(dir != nullptr ? dir : ".") + "/peelora-server";
 }
 
-ServerProcess::ServerProcess(const std::vector<std::string>& arguments) {
-  pid_ = spawn(arguments, stdout_, stderr_);
+ServerProcess::ServerProcess(const std::vector<std::string>& arguments, std::optional<rlimit> descriptorLimit) {
+  pid_ = spawn(arguments, stdout_, stderr_, descriptorLimit);
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   std::string line;
   while (line.find('\n') == std::string::npos) {

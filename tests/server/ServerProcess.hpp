@@ -1,6 +1,9 @@
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
+
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -11,13 +14,15 @@ namespace peelora::server::testing {
 class ServerProcess {
  public:
   // Starts the server and waits for its first stdout line "listening on http://HOST:PORT".
-  explicit ServerProcess(const std::vector<std::string>& arguments);
+  // descriptorLimit: the child's limit on open files (soft and hard), as an operator's shell may set it.
+  explicit ServerProcess(const std::vector<std::string>& arguments, std::optional<rlimit> descriptorLimit = {});
   ~ServerProcess();
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
 
   const std::string& firstLine() const { return firstLine_; }
   unsigned short port() const { return port_; }
+  pid_t pid() const { return pid_; }
   // Sends the signal and waits for the exit; returns the exit status (or 128 + signal).
   int stop(int signal);
   // What the server wrote to stderr until it exited (after stop()).

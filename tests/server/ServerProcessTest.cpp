@@ -2,6 +2,10 @@
 #include <signal.h>
 
 #include <fstream>
+#include <sstream>
+#include <utility>  // before Asio
+
+#include <boost/asio/ip/tcp.hpp>
 
 #include "tests/server/FixtureCatalogue.hpp"
 #include "tests/server/ServerProcess.hpp"
@@ -42,6 +46,31 @@ TEST_F(ServerProcessTest, TheFirstLineNamesTheAddressAndTheSystemChosenPort) {
   EXPECT_GT(server.port(), 0);
   TestHttpClient client(server.port());
   EXPECT_EQ(client.request("GET", "/healthz").status, 200);
+}
+
+TEST_F(ServerProcessTest, IdleSocketsBeyondTheDescriptorLimitDoNotStarveHealthz) {
+  ServerProcess server(serveArguments(), rlimit{1024, 1024});
+  boost::asio::io_context io;
+  std::vector<boost::asio::ip::tcp::socket> idle;
+  for (int i = 0; i < 1100; ++i) {
+    idle.emplace_back(io).connect({boost::asio::ip::make_address("127.0.0.1"), server.port()});
+  }
+  TestHttpClient client(server.port());
+  EXPECT_EQ(client.request("GET", "/healthz").status, 200);
+  EXPECT_EQ(client.call("getDbMetadata", json::object()).status, 200);
+}
+
+TEST_F(ServerProcessTest, TheOpenFilesLimitIsRaisedToTheHardLimitAtStart) {
+  ServerProcess server(serveArguments(), rlimit{1024, 4096});
+  std::ifstream limits("/proc/" + std::to_string(server.pid()) + "/limits");
+  std::string line;
+  while (std::getline(limits, line) && line.rfind("Max open files", 0) != 0) {
+  }
+  std::istringstream fields(line.substr(std::string("Max open files").size()));
+  std::string soft, hard;
+  fields >> soft >> hard;
+  EXPECT_EQ(soft, "4096") << line;
+  EXPECT_EQ(hard, "4096") << line;
 }
 
 TEST_F(ServerProcessTest, AnsweredWritesSurviveAKillAndARestart) {
@@ -87,6 +116,28 @@ TEST_F(ServerProcessTest, AnsweredWritesSurviveAKillAndARestart) {
   EXPECT_NE(stats.out.find("restart_event: 1"), std::string::npos) << stats.out;
   EXPECT_NE(stats.out.find("exception TimeoutError: slow"), std::string::npos) << stats.out;
   EXPECT_NE(stats.out.find("players: 1"), std::string::npos) << stats.out;
+}
+
+TEST_F(ServerProcessTest, StatsShowsClientTextWithItsControlCharactersEscaped) {
+  {
+    ServerProcess server(serveArguments());
+    TestHttpClient client(server.port());
+    json report = {{"kind", "exception"},
+                   {"exceptionType", "Fake\r\n  [0] exception"},
+                   {"message", "boom\n  [0] exception Forged: line\x1b[2J\x1b[H\u009b31m\u202eright-to-left"}};
+    ASSERT_EQ(client.request("POST", "/crash", json{{"reports", {report}}}.dump()).status, 200);
+    ASSERT_EQ(client.request("POST", "/analytics", R"({"events":[{"name":"evil\u001b]0;title\u0007"}]})").status, 200);
+    server.stop(SIGTERM);
+  }
+  ServerProcess::Result stats = ServerProcess::run({"--db", db_, "stats"});
+  EXPECT_EQ(stats.out.find('\x1b'), std::string::npos) << stats.out;
+  EXPECT_EQ(stats.out.find("\xC2\x9B"), std::string::npos) << stats.out;
+  EXPECT_EQ(stats.out.find("\xE2\x80\xAE"), std::string::npos) << stats.out;
+  EXPECT_NE(stats.out.find("exception Fake\\x0d\\x0a  [0] exception: boom\\x0a  [0] exception Forged: line"
+                           "\\x1b[2J\\x1b[H\\u{9b}31m\\u{202e}right-to-left\n"),
+            std::string::npos)
+      << stats.out;
+  EXPECT_NE(stats.out.find("  evil\\x1b]0;title\\x07: 1\n"), std::string::npos) << stats.out;
 }
 
 TEST_F(ServerProcessTest, SigtermAndSigintStopCleanlyAndTheSecretIsNeverLogged) {

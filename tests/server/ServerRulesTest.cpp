@@ -2,15 +2,19 @@
 
 #include <fstream>
 #include <future>
+#include <limits>
+#include <map>
 #include <thread>
 
 #include "server/AdminSecret.hpp"
 #include "server/CommandLine.hpp"
+#include "server/OperatorText.hpp"
 #include "server/catalogue/CatalogueManifest.hpp"
 #include "server/domain/Calendar.hpp"
 #include "server/domain/PictureJson.hpp"
 #include "server/domain/TopListCache.hpp"
 #include "server/domain/UserNames.hpp"
+#include "server/functions/PointsFunctions.hpp"
 #include "tests/server/TempDir.hpp"
 
 namespace peelora::server::testing {
@@ -39,6 +43,47 @@ TEST(UserNames, RefuseWhatIsNotAProperName) {
   for (const std::string& name : refused) EXPECT_FALSE(UserNames::key(name)) << name;
   EXPECT_TRUE(UserNames::key(std::string(24, 'a')));
   EXPECT_TRUE(UserNames::key("\xF0\x9F\x98\x80" "abcde"));  // an emoji counts as one character
+}
+
+TEST(OperatorText, EscapesWhatCouldForgeALineOrMoveTheCursor) {
+  struct Case {
+    std::string text, shown;
+  };
+  const Case cases[] = {
+      {"plain text, caf\xC3\xA9 \xE2\x82\xAC", "plain text, caf\xC3\xA9 \xE2\x82\xAC"},  // UTF-8 stays
+      {"a\nb\rc\td", "a\\x0ab\\x0dc\\x09d"},
+      {"\x1b[2J\x7f", "\\x1b[2J\\x7f"},
+      {"\xC2\x9B" "31m", "\\u{9b}31m"},                              // C1 CSI
+      {"\xE2\x80\xAE" "txet", "\\u{202e}txet"},                       // right-to-left override
+      {"\\x1b", "\\\\x1b"},                                             // an escape cannot be faked
+      {"bad \xFF\xC3 \xC0\xAF", "bad \\xff\\xc3 \\xc0\\xaf"},          // not UTF-8, overlong
+      {std::string("nul\0byte", 8), "nul\\x00byte"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(OperatorText::escaped(c.text), c.shown) << c.text;
+}
+
+TEST(PointsMaximum, SaturatesForAnyConfiguredWholeNumbers) {
+  const std::string huge = std::to_string(std::numeric_limits<int64_t>::max());
+  const std::string tiny = std::to_string(std::numeric_limits<int64_t>::min());
+  struct Case {
+    std::map<std::string, std::string> config;
+    bool freePlay;
+    int64_t maximum;
+  };
+  const Case cases[] = {
+      {{}, true, 100},
+      {{}, false, 1000},
+      {{{"freePlay_nrOfPicsPerGame", huge}}, true, std::numeric_limits<int64_t>::max()},
+      {{{"freePlay_points_goodAnswer", huge}, {"freePlay_points_scratching", huge}}, true,
+       std::numeric_limits<int64_t>::max()},
+      {{{"freePlay_nrOfPicsPerGame", tiny}}, true, std::numeric_limits<int64_t>::min()},
+      {{{"freePlay_nrOfPicsPerGame", huge}, {"freePlay_points_goodAnswer", tiny}}, true,
+       std::numeric_limits<int64_t>::min()},
+      {{{"challenge_points_goodAnswer", tiny}, {"challenge_points_scratching", tiny}}, false,
+       std::numeric_limits<int64_t>::min()},
+      {{{"challenge_points_goodAnswer", huge}}, false, std::numeric_limits<int64_t>::max()},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PointsFunctions::maximumPoints(c.config, c.freePlay), c.maximum);
 }
 
 TEST(Calendar, WeeksStartOnMondayAndDaysAtMidnightUtc) {

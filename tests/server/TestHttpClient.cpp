@@ -10,6 +10,9 @@
 #include <boost/beast/http.hpp>
 #include <stdexcept>
 
+#include <sys/socket.h>
+#include <sys/time.h>
+
 namespace peelora::server::testing {
 
 namespace asio = boost::asio;
@@ -18,6 +21,12 @@ namespace http = beast::http;
 using tcp = asio::ip::tcp;
 
 namespace {
+
+// A server that never answers fails the test instead of hanging it.
+void boundReads(tcp::socket& socket) {
+  timeval limit{15, 0};
+  setsockopt(socket.native_handle(), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+}
 
 TestResponse convert(http::response<http::string_body>& message) {
   TestResponse response;
@@ -37,6 +46,7 @@ class TestHttpClient::Connection {
  public:
   explicit Connection(unsigned short port) : socket_(io_) {
     socket_.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+    boundReads(socket_);
   }
   tcp::socket& socket() { return socket_; }
   beast::flat_buffer& buffer() { return buffer_; }
@@ -102,6 +112,7 @@ std::vector<TestResponse> TestHttpClient::rawAnswers(unsigned short port, const 
   asio::io_context io;
   tcp::socket socket(io);
   socket.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+  boundReads(socket);
   beast::error_code error;
   asio::write(socket, asio::buffer(bytes), error);
   beast::flat_buffer buffer;
