@@ -1,20 +1,35 @@
 #include "server/CommandLine.hpp"
 
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <stdexcept>
+
+#include "cli/UnplacedArgument.hpp"
 
 namespace peelora::server {
 
 namespace {
 
-int64_t number(const std::string& option, const std::string& text, int64_t low, int64_t high) {
-  int64_t value = 0;
-  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < low || value > high) {
-    throw std::invalid_argument(option + " takes a number from " + std::to_string(low) + " to " + std::to_string(high));
-  }
-  return value;
-}
+constexpr const char* CONFIG_USAGE = "usage: peelora-server config set KEY VALUE | config unset KEY | config list";
+
+// What CLI11 fills in before the settings are checked and converted.
+struct Bindings {
+  std::string listen;
+  int64_t topListTtlMs = 0;
+  std::string manifest;
+  std::string key;
+  std::string value;
+  CLI::App* importCatalogue = nullptr;
+  CLI::App* config = nullptr;
+  CLI::App* configSet = nullptr;
+  CLI::App* configUnset = nullptr;
+  CLI::App* configList = nullptr;
+  CLI::App* stats = nullptr;
+  CLI::App* help = nullptr;
+};
 
 // "HOST:PORT", "[V6]:PORT" or ":PORT".
 void listen(const std::string& text, HttpServerSettings& http) {
@@ -22,93 +37,151 @@ void listen(const std::string& text, HttpServerSettings& http) {
   if (colon == std::string::npos) throw std::invalid_argument("--listen takes HOST:PORT");
   std::string host = text.substr(0, colon);
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  const std::string port = text.substr(colon + 1);
+  unsigned value = 0;
+  auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), value);
+  if (port.empty() || error != std::errc() || end != port.data() + port.size() || value > 65535) {
+    throw std::invalid_argument("--listen takes HOST:PORT with a port from 0 to 65535");
+  }
   http.host = host.empty() ? "0.0.0.0" : host;
-  http.port = static_cast<unsigned short>(number("--listen", text.substr(colon + 1), 0, 65535));
+  http.port = static_cast<unsigned short>(value);
+}
+
+// The variable that can set an option: "--public-url" -> PEELORA_SERVER_PUBLIC_URL.
+std::string environmentName(const std::string& flag) {
+  std::string name = "PEELORA_SERVER_" + flag.substr(2);
+  std::replace(name.begin(), name.end(), '-', '_');
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::toupper(c); });
+  return name;
+}
+
+template <typename T>
+CLI::Option* setting(CLI::App& app, const std::string& flag, T& target, const std::string& help) {
+  return app.add_option(flag, target, help)->envname(environmentName(flag));
+}
+
+// CLI11 ranks the file above the environment; handing the environment's values over as the first
+// flags puts them between the file (only read for options not given) and the real flags (the last
+// one wins).
+std::vector<std::string> withEnvironment(const CLI::App& app, const std::vector<std::string>& arguments) {
+  std::vector<std::string> all;
+  for (const CLI::Option* option : app.get_options()) {
+    if (option->get_envname().empty()) continue;
+    if (const char* value = std::getenv(option->get_envname().c_str()); value != nullptr) {
+      all.push_back(option->get_name(false, true) + "=" + value);
+    }
+  }
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  return all;
+}
+
+void describe(CLI::App& app, CommandLine& line, Bindings& b) {
+  ServerSettings& s = line.settings;
+  app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+  app.set_help_flag("-h,--help", "print this help and exit");
+  app.set_config("--config", "", "settings file of \"name = value\" lines")->type_name("FILE");
+  app.add_flag_callback("--version", [&line] { line.command = CommandLine::Command::VERSION; },
+                        "print the version and exit");
+  setting(app, "--listen", b.listen, "address to bind (default 127.0.0.1:8787; port 0 picks one)")
+      ->type_name("HOST:PORT");
+  setting(app, "--db", s.database, "the store: sqlite:PATH or postgresql://...")->type_name("URL");
+  setting(app, "--public-url", s.publicUrl, "base of the picture addresses handed out")->type_name("URL");
+  setting(app, "--admin-secret-file", line.adminSecretFile, "file whose first line is the administration secret")
+      ->type_name("FILE");
+  setting(app, "--catalogue", s.catalogueManifest, "bundled catalogue to import at start and serve")
+      ->type_name("MANIFEST");
+  setting(app, "--threads", s.http.threads, "HTTP threads")->type_name("N")->check(CLI::Range(1, 1024));
+  setting(app, "--workers", s.workerThreads, "threads that wait for writes to be committed")->type_name("N")
+      ->check(CLI::Range(1, 4096));
+  setting(app, "--max-connections", s.http.maxConnections, "open connections at most; the longest idle makes room")
+      ->type_name("N")
+      ->check(CLI::Range(1, 10000000));
+  setting(app, "--top-list-ttl-ms", b.topListTtlMs, "longest time a cached top list is served")->type_name("MS")
+      ->check(CLI::Range(0, 3600000));
+  app.footer("The administration secret can also come from the environment variable PEELORA_ADMIN_SECRET.");
+
+  // Options may also follow the command: they fall through to the program.
+  app.fallthrough();
+  app.allow_extras();
+  app.allow_config_extras(CLI::config_extras_mode::error);
+  b.importCatalogue = app.add_subcommand("import-catalogue", "add and update the bundled pictures of a manifest");
+  b.importCatalogue->add_option("MANIFEST", b.manifest, "catalogue.json")->required();
+  b.config = app.add_subcommand("config", "the remote configuration: set KEY VALUE | unset KEY | list");
+  b.configSet = b.config->add_subcommand("set", "set a key");
+  b.configSet->add_option("KEY", b.key)->required();
+  b.configSet->add_option("VALUE", b.value)->required();
+  b.configUnset = b.config->add_subcommand("unset", "unset a key: the game's default applies again");
+  b.configUnset->add_option("KEY", b.key)->required();
+  b.configList = b.config->add_subcommand("list", "every key with its value or default");
+  b.stats = app.add_subcommand("stats", "players, analytics event counts and the newest crash reports");
+  b.help = app.add_subcommand("help", "print this help and exit");
+  app.require_subcommand(0, 1);
+  b.config->require_subcommand(0, 1);
+}
+
+void refuseUnplaced(const CLI::App& app) {
+  auto unplaced = cli::UnplacedArgument::first(app.remaining(true));
+  if (!unplaced) return;
+  if (!unplaced->option && app.get_subcommands().empty()) {
+    throw std::invalid_argument("unknown command '" + unplaced->text + "'");
+  }
+  throw std::invalid_argument(unplaced->message());
+}
+
+void readCommand(const Bindings& b, CommandLine& line) {
+  using Command = CommandLine::Command;
+  if (b.importCatalogue->parsed()) {
+    line.command = Command::IMPORT_CATALOGUE;
+    line.operands = {b.manifest};
+  } else if (b.configSet->parsed()) {
+    line.command = Command::CONFIG_SET;
+    line.operands = {b.key, b.value};
+  } else if (b.configUnset->parsed()) {
+    line.command = Command::CONFIG_UNSET;
+    line.operands = {b.key};
+  } else if (b.configList->parsed()) {
+    line.command = Command::CONFIG_LIST;
+  } else if (b.config->parsed()) {
+    throw std::invalid_argument(CONFIG_USAGE);
+  } else if (b.stats->parsed()) {
+    line.command = Command::STATS;
+  } else if (b.help->parsed()) {
+    line.command = Command::HELP;
+  }
 }
 
 }  // namespace
 
-const char* CommandLine::usage() {
-  return "usage: peelora-server [--listen HOST:PORT] [--db sqlite:PATH | postgresql://...] [--public-url URL]\n"
-         "                      [--admin-secret-file FILE] [--catalogue MANIFEST] [--threads N] [--workers N]\n"
-         "                      [--top-list-ttl-ms N] [--max-connections N]\n"
-         "       peelora-server [--db ...] import-catalogue MANIFEST\n"
-         "       peelora-server [--db ...] config set KEY VALUE | config unset KEY | config list\n"
-         "       peelora-server [--db ...] stats\n"
-         "The administration secret can also come from the environment variable PEELORA_ADMIN_SECRET.\n";
+std::string CommandLine::usage() {
+  CommandLine line;
+  Bindings bindings;
+  CLI::App app("peelora-server: the game backend of Peelora", "peelora-server");
+  describe(app, line, bindings);
+  return app.help();
 }
 
 CommandLine CommandLine::parse(const std::vector<std::string>& arguments) {
   CommandLine line;
-  std::vector<std::string> words;
-  for (size_t i = 0; i < arguments.size(); ++i) {
-    std::string option = arguments[i];
-    if (option == "--help" || option == "-h") {
-      line.command = Command::HELP;
-      return line;
-    }
-    if (option.rfind("--", 0) != 0) {
-      words.push_back(option);
-      continue;
-    }
-    std::string value;
-    if (size_t equals = option.find('='); equals != std::string::npos) {
-      value = option.substr(equals + 1);
-      option = option.substr(0, equals);
-    } else {
-      if (i + 1 >= arguments.size()) throw std::invalid_argument(option + " needs a value");
-      value = arguments[++i];
-    }
-    if (option == "--listen") {
-      listen(value, line.settings.http);
-    } else if (option == "--db") {
-      line.settings.database = value;
-    } else if (option == "--public-url") {
-      line.settings.publicUrl = value;
-    } else if (option == "--admin-secret-file") {
-      line.adminSecretFile = value;
-    } else if (option == "--catalogue") {
-      line.settings.catalogueManifest = value;
-    } else if (option == "--threads") {
-      line.settings.http.threads = static_cast<int>(number(option, value, 1, 1024));
-    } else if (option == "--workers") {
-      line.settings.workerThreads = static_cast<int>(number(option, value, 1, 4096));
-    } else if (option == "--max-connections") {
-      line.settings.http.maxConnections = static_cast<std::size_t>(number(option, value, 1, 10000000));
-    } else if (option == "--top-list-ttl-ms") {
-      line.settings.topListTimeToLive = std::chrono::milliseconds(number(option, value, 0, 3600000));
-    } else {
-      throw std::invalid_argument("unknown option " + option);
-    }
-  }
-  if (words.empty()) return line;
-  const std::string& command = words[0];
-  auto expect = [&](size_t count, const char* form) {
-    if (words.size() != count) throw std::invalid_argument(std::string("usage: peelora-server ") + form);
-  };
-  if (command == "help") {
+  Bindings b;
+  b.listen = line.settings.http.host + ":" + std::to_string(line.settings.http.port);
+  b.topListTtlMs = line.settings.topListTimeToLive.count();
+  CLI::App app("peelora-server: the game backend of Peelora", "peelora-server");
+  describe(app, line, b);
+  const std::vector<std::string> all = withEnvironment(app, arguments);
+  std::vector<std::string> reversed(all.rbegin(), all.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
     line.command = Command::HELP;
-  } else if (command == "import-catalogue") {
-    expect(2, "import-catalogue MANIFEST");
-    line.command = Command::IMPORT_CATALOGUE;
-  } else if (command == "stats") {
-    expect(1, "stats");
-    line.command = Command::STATS;
-  } else if (command == "config" && words.size() >= 2 && words[1] == "set") {
-    expect(4, "config set KEY VALUE");
-    line.command = Command::CONFIG_SET;
-  } else if (command == "config" && words.size() >= 2 && words[1] == "unset") {
-    expect(3, "config unset KEY");
-    line.command = Command::CONFIG_UNSET;
-  } else if (command == "config" && words.size() >= 2 && words[1] == "list") {
-    expect(2, "config list");
-    line.command = Command::CONFIG_LIST;
-  } else {
-    throw std::invalid_argument("unknown command " + command);
+    return line;
+  } catch (const CLI::ParseError& failure) {
+    throw std::invalid_argument(failure.what());
   }
-  size_t skip = (line.command == Command::CONFIG_SET || line.command == Command::CONFIG_UNSET ||
-                 line.command == Command::CONFIG_LIST) ? 2 : 1;
-  line.operands.assign(words.begin() + static_cast<std::ptrdiff_t>(skip), words.end());
+  if (line.command == Command::VERSION) return line;
+  refuseUnplaced(app);
+  readCommand(b, line);
+  listen(b.listen, line.settings.http);
+  line.settings.topListTimeToLive = std::chrono::milliseconds(b.topListTtlMs);
   return line;
 }
 

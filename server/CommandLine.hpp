@@ -7,13 +7,13 @@
 
 namespace peelora::server {
 
-// peelora-server [--listen HOST:PORT] [--db sqlite:PATH | postgresql://...] [--public-url URL]
-//                [--admin-secret-file FILE] [--catalogue MANIFEST] [--threads N] [--workers N]
-//                [--top-list-ttl-ms N] [COMMAND ARGS...]
+// peelora-server [OPTIONS] [COMMAND ARGS...], read with CLI11. Each setting comes, last one
+// winning, from its default, the --config file ("name = value" lines named after the long
+// options), the environment (PEELORA_SERVER_<NAME>, e.g. PEELORA_SERVER_DB) and the flag.
 // Commands: import-catalogue MANIFEST | config set KEY VALUE | config unset KEY | config list |
-//           stats | help. Without a command the server serves.
+//           stats | help. Without a command the server serves. `--` ends the options.
 struct CommandLine {
-  enum class Command { SERVE, IMPORT_CATALOGUE, CONFIG_SET, CONFIG_UNSET, CONFIG_LIST, STATS, HELP };
+  enum class Command { SERVE, IMPORT_CATALOGUE, CONFIG_SET, CONFIG_UNSET, CONFIG_LIST, STATS, HELP, VERSION };
 
   Command command = Command::SERVE;
   ServerSettings settings;
@@ -22,7 +22,7 @@ struct CommandLine {
 
   // Throws std::invalid_argument with a message for the user.
   static CommandLine parse(const std::vector<std::string>& arguments);
-  static const char* usage();
+  static std::string usage();
 };
 
 }  // namespace peelora::server

@@ -6,6 +6,7 @@
 #include <exception>
 #include <iostream>
 
+#include "PeeloraVersion.hpp"
 #include "server/CommandLine.hpp"
 #include "server/Server.hpp"
 #include "server/ServerLog.hpp"
@@ -52,11 +53,15 @@ int main(int argc, char** argv) {
   try {
     line = CommandLine::parse(std::vector<std::string>(argv + 1, argv + argc));
   } catch (const std::exception& error) {
-    std::cerr << "peelora-server: " << error.what() << "\n" << CommandLine::usage();
+    std::cerr << "peelora-server: " << error.what() << "\nRun 'peelora-server --help' for the options.\n";
     return 2;
   }
   if (line.command == CommandLine::Command::HELP) {
     std::cout << CommandLine::usage();
+    return 0;
+  }
+  if (line.command == CommandLine::Command::VERSION) {
+    std::cout << "peelora-server " << peelora::PEELORA_VERSION << "\n";
     return 0;
   }
   if (line.command != CommandLine::Command::SERVE) return Commands::run(line, std::cout, std::cerr);

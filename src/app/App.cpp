@@ -77,9 +77,17 @@ void App::registerScenes() {
 }
 
 int App::run() {
+  std::string error;
+  if (options_.settings) {
+    // Before the window opens, so a second game says why it stops instead of flashing a window.
+    instanceLock_ = InstanceLock::acquire(options_.settings->dataDir, error);
+    if (!instanceLock_) {
+      Log::error(error);
+      return 1;
+    }
+  }
   SdlPlatform::Options platformOptions;
   platformOptions.headless = options_.headless;
-  std::string error;
   platform_ = SdlPlatform::create(platformOptions, AssetDirectory::fromEnvironment(), error);
   if (!platform_) {
     Log::error(error);

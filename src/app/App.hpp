@@ -5,6 +5,7 @@
 
 #include "app/AppOptions.hpp"
 #include "platform/sdl/SdlPlatform.hpp"
+#include "platform/services/InstanceLock.hpp"
 
 namespace peelora {
 
@@ -24,8 +25,9 @@ class App {
   explicit App(AppOptions options);
   virtual ~App();
 
-  // Exit status of the program: 0, or 1 when the platform or the first scene is missing or the
-  // screenshot asked for could not be saved.
+  // Exit status of the program: 0, or 1 when another game runs on the same data folder, the
+  // platform (no display without --headless) or the first scene is missing, or the screenshot
+  // asked for could not be saved.
   int run();
 
   SdlPlatform& platform() { return *platform_; }
@@ -43,6 +45,7 @@ class App {
   bool frameLoop();
 
   AppOptions options_;
+  std::unique_ptr<InstanceLock> instanceLock_;
   std::unique_ptr<SdlPlatform> platform_;
   bool servicesInstalled_ = false;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,7 +9,8 @@
 
 namespace peelora {
 
-// Command-line options of the game.
+// Command-line options of the game, read with CLI11: the game's own flags and those of the
+// services' settings, which Settings layers over its file and the environment.
 struct AppOptions {
   bool headless = false;
   // Stop after this many frames; none means run until the player quits.
@@ -16,16 +18,22 @@ struct AppOptions {
   // Where to save the last drawn frame as PNG.
   std::optional<std::string> screenshot;
   bool help = false;
+  bool version = false;
   // Demo mode: play this many free-play games by itself, then quit.
   std::optional<int> autoplay;
   // With --autoplay: save one picture of every scene passed into this folder.
   std::optional<std::string> screenshotDir;
-  // The services' settings (file, environment, their flags); none: install no services.
+  // The services' settings (default, file, environment, their flags); none: install no services.
   std::optional<Settings> settings;
 
-  // Parses the arguments after the program name. On a bad argument returns nothing and sets error.
+  // Parses the arguments after the program name against the process's environment. On a bad
+  // argument returns nothing and sets error. With --help or --version the settings are not read.
   static std::optional<AppOptions> parse(const std::vector<std::string>& args, std::string& error);
-  static const char* usage();
+  // Same, with the environment given (tests).
+  static std::optional<AppOptions> parse(const std::vector<std::string>& args,
+                                         const std::map<std::string, std::string>& environment,
+                                         std::string& error);
+  static std::string usage();
 };
 
 }  // namespace peelora

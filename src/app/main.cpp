@@ -2,27 +2,24 @@
 #include <string>
 #include <vector>
 
+#include "PeeloraVersion.hpp"
 #include "app/App.hpp"
 
 int main(int argc, char** argv) {
   std::string error;
-  std::vector<std::string> args(argv + 1, argv + argc);
-  // The services' settings take their own flags out of the arguments first.
-  auto settings = peelora::Settings::load(args, error);
-  if (!settings) {
-    std::cerr << "peelora: " << error << "\n" << peelora::Settings::usage();
-    return 2;
-  }
-  auto options = peelora::AppOptions::parse(args, error);
+  auto options = peelora::AppOptions::parse(std::vector<std::string>(argv + 1, argv + argc), error);
   if (!options) {
-    std::cerr << "peelora: " << error << "\n" << peelora::AppOptions::usage();
+    std::cerr << "peelora: " << error << "\nRun 'peelora --help' for the options.\n";
     return 2;
   }
   if (options->help) {
-    std::cout << peelora::AppOptions::usage() << peelora::Settings::usage();
+    std::cout << peelora::AppOptions::usage();
     return 0;
   }
-  options->settings = std::move(*settings);
+  if (options->version) {
+    std::cout << "peelora " << peelora::PEELORA_VERSION << "\n";
+    return 0;
+  }
   peelora::App app(*options);
   return app.run();
 }

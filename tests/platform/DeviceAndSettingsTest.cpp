@@ -4,12 +4,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "TestHttpServer.hpp"
 #include "WaitFor.hpp"
 #include "platform/services/DataFile.hpp"
 #include "platform/services/DesktopDependencyCheck.hpp"
 #include "platform/services/DesktopDevice.hpp"
+#include "platform/services/InstanceLock.hpp"
 #include "platform/services/Settings.hpp"
 
 namespace peelora {
@@ -40,15 +42,13 @@ class TempFolder {
 
 TEST(SettingsTest, DefaultsNeedNoFile) {
   TempFolder home("settings-home");
-  std::vector<std::string> args{"--headless"};
   std::string error;
-  auto s = Settings::load(args, {{"HOME", home.str()}, {"PEELORA_DATA_DIR", home.file("data")}}, error);
+  auto s = Settings::load(std::nullopt, {}, {{"HOME", home.str()}, {"PEELORA_DATA_DIR", home.file("data")}}, error);
   ASSERT_TRUE(s) << error;
   EXPECT_EQ(s->backendUrl, "");
   EXPECT_EQ(s->region, "us-east4");
   EXPECT_FALSE(s->eeaOverride);
   EXPECT_EQ(s->configFile, home.str() + "/.config/peelora/peelora.conf");
-  EXPECT_EQ(args, std::vector<std::string>{"--headless"});
 }
 
 TEST(SettingsTest, FileThenEnvironmentThenFlagsWin) {
@@ -61,17 +61,15 @@ TEST(SettingsTest, FileThenEnvironmentThenFlagsWin) {
         << "eea = 1\n"
         << "admin_secret_file = /etc/peelora/admin\n";
   }
-  std::vector<std::string> args{"--config", dir.file("peelora.conf"), "--eea=2", "--frames", "3",
-                                "--data-dir", dir.file("flagdata")};
   std::string error;
-  auto s = Settings::load(args, {{"PEELORA_REGION", "asia-east1"}, {"PEELORA_EEA", "0"}}, error);
+  auto s = Settings::load(dir.file("peelora.conf"), {{"eea", "2"}, {"data_dir", dir.file("flagdata")}},
+                          {{"PEELORA_REGION", "asia-east1"}, {"PEELORA_EEA", "0"}}, error);
   ASSERT_TRUE(s) << error;
   EXPECT_EQ(s->backendUrl, "http://file.example:8080");
   EXPECT_EQ(s->region, "asia-east1");
   EXPECT_EQ(s->eeaOverride, 2);
   EXPECT_EQ(s->dataDir, dir.file("flagdata"));
   EXPECT_EQ(s->adminSecretFile, "/etc/peelora/admin");
-  EXPECT_EQ(args, (std::vector<std::string>{"--frames", "3"}));
 }
 
 TEST(SettingsTest, BadInputIsAClearError) {
@@ -79,27 +77,38 @@ TEST(SettingsTest, BadInputIsAClearError) {
   struct Case {
     const char* what;
     std::string fileText;
-    std::vector<std::string> args;
+    std::map<std::string, std::string> flags;
     const char* errorPart;
   } cases[] = {
       {"unknown key", "colour = red\n", {}, "unknown setting \"colour\""},
       {"no equals", "backend_url\n", {}, "expected key = value"},
-      {"bad eea", "", {"--eea", "3"}, "eea must be"},
-      {"bad url", "", {"--backend-url", "ftp://x"}, "http:// or https://"},
-      {"bad region", "", {"--region", "../admin"}, "region must be"},
-      {"missing value", "", {"--region"}, "--region needs a value"},
+      {"bad eea", "", {{"eea", "3"}}, "--eea: eea must be"},
+      {"bad url", "", {{"backend_url", "ftp://x"}}, "http:// or https://"},
+      {"bad region", "", {{"region", "../admin"}}, "region must be"},
   };
   for (Case& c : cases) {
     {
       std::ofstream out(dir.file("peelora.conf"));
       out << c.fileText;
     }
-    std::vector<std::string> args = c.args;
-    args.insert(args.begin(), {"--config", dir.file("peelora.conf")});
     std::string error;
-    EXPECT_FALSE(Settings::load(args, {{"PEELORA_DATA_DIR", dir.str()}}, error)) << c.what;
+    EXPECT_FALSE(Settings::load(dir.file("peelora.conf"), c.flags, {{"PEELORA_DATA_DIR", dir.str()}}, error)) << c.what;
     EXPECT_NE(error.find(c.errorPart), std::string::npos) << c.what << ": " << error;
   }
+}
+
+TEST(SettingsTest, ASettingsFileNamedOnPurposeMustExist) {
+  TempFolder dir("settings-missing");
+  const std::string missing = dir.file("nowhere.conf");
+  std::string error;
+  EXPECT_FALSE(Settings::load(missing, {}, {{"PEELORA_DATA_DIR", dir.str()}}, error));
+  EXPECT_NE(error.find(missing), std::string::npos) << error;
+  error.clear();
+  EXPECT_FALSE(Settings::load(std::nullopt, {}, {{"PEELORA_CONFIG", missing}, {"PEELORA_DATA_DIR", dir.str()}}, error));
+  EXPECT_NE(error.find(missing), std::string::npos) << error;
+  // The default file is only looked for.
+  EXPECT_TRUE(Settings::load(std::nullopt, {}, {{"XDG_CONFIG_HOME", dir.str()}, {"PEELORA_DATA_DIR", dir.str()}}, error))
+      << error;
 }
 
 TEST(SettingsTest, TheAdminSecretIsReadWithoutBlanksAndNeverShownInErrors) {
@@ -113,6 +122,20 @@ TEST(SettingsTest, TheAdminSecretIsReadWithoutBlanksAndNeverShownInErrors) {
   DataFile::write(dir.file("secret"), "   \n");
   EXPECT_FALSE(s.readAdminSecret(error));
   EXPECT_EQ(error.find("s3cr3t"), std::string::npos);
+}
+
+TEST(InstanceLockTest, ASecondGameOnTheSameDataFolderIsRefusedUntilTheFirstEnds) {
+  TempFolder data("instance");
+  const std::string folder = data.file("made-on-demand");
+  std::string error;
+  auto first = InstanceLock::acquire(folder, error);
+  ASSERT_TRUE(first) << error;
+  EXPECT_FALSE(InstanceLock::acquire(folder, error));
+  EXPECT_EQ(error, "Peelora is already running with the data folder " + folder);
+  TempFolder other("instance-other");
+  EXPECT_TRUE(InstanceLock::acquire(other.str(), error)) << "another folder is another game";
+  first.reset();
+  EXPECT_TRUE(InstanceLock::acquire(folder, error)) << error;
 }
 
 TEST(DesktopDeviceTest, TheDeviceIdIsMadeOnceAndKeptForTheInstallation) {

@@ -134,12 +134,61 @@ TEST(CommandLine, ReadsTheServersSettingsAndCommands) {
   EXPECT_EQ(set.settings.database, "sqlite:a.db");
   EXPECT_EQ(CommandLine::parse({"import-catalogue", "m.json"}).operands, (std::vector<std::string>{"m.json"}));
 
-  const std::vector<std::vector<std::string>> refused = {
-      {"--listen", "8787"}, {"--listen", "host:99999"}, {"--db"}, {"--bogus", "1"}, {"config", "set", "k"},
-      {"config", "wipe"}, {"stats", "now"}, {"import-catalogue"}, {"--threads", "0"}};
-  for (const auto& arguments : refused) {
-    EXPECT_THROW(CommandLine::parse(arguments), std::invalid_argument) << arguments[0];
+  // "--" ends the options, so a value may start with a dash.
+  CommandLine dashed = CommandLine::parse({"config", "set", "finalScore_low", "--", "-5"});
+  EXPECT_EQ(dashed.operands, (std::vector<std::string>{"finalScore_low", "-5"}));
+  EXPECT_EQ(CommandLine::parse({"--version"}).command, CommandLine::Command::VERSION);
+  EXPECT_EQ(CommandLine::parse({"help"}).command, CommandLine::Command::HELP);
+}
+
+TEST(CommandLine, RefusesWhatItCannotPlaceNamingIt) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string message;
+  };
+  const Case refused[] = {
+      {{"--listen", "8787"}, "--listen"},
+      {{"--listen", "host:99999"}, "--listen"},
+      {{"--db"}, "--db"},
+      {{"--bogus", "1"}, "unknown option '--bogus'"},
+      {{"--db", "sqlite:a.db", "stats", "--bogus"}, "unknown option '--bogus'"},
+      {{"config", "set", "k"}, "VALUE"},
+      {{"config"}, "usage: peelora-server config set KEY VALUE"},
+      {{"config", "wipe"}, "'wipe'"},
+      {{"wipe"}, "unknown command 'wipe'"},
+      {{"stats", "now"}, "unexpected argument 'now'"},
+      {{"import-catalogue"}, "MANIFEST"},
+      {{"--threads", "0"}, "--threads"},
+      {{"--config", "/nonexistent/peelora-server.conf"}, "/nonexistent/peelora-server.conf"},
+  };
+  for (const Case& c : refused) {
+    try {
+      CommandLine::parse(c.arguments);
+      ADD_FAILURE() << ::testing::PrintToString(c.arguments) << " was accepted";
+    } catch (const std::invalid_argument& error) {
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos)
+          << ::testing::PrintToString(c.arguments) << ": " << error.what();
+    }
   }
+}
+
+TEST(CommandLine, SettingsComeFromTheFileThenTheEnvironmentThenTheFlags) {
+  TempDir dir;
+  const std::string file = (dir.path() / "peelora-server.conf").string();
+  std::ofstream(file) << "# the operator's settings\nlisten = 127.0.0.1:9100\ndb = sqlite:/from/file.db\n"
+                      << "public-url = https://file.example\nthreads = 6\n";
+  ::setenv("PEELORA_SERVER_DB", "sqlite:/from/environment.db", 1);
+  ::setenv("PEELORA_SERVER_THREADS", "7", 1);
+  CommandLine line = CommandLine::parse({"--config", file, "--threads", "9"});
+  ::unsetenv("PEELORA_SERVER_DB");
+  ::unsetenv("PEELORA_SERVER_THREADS");
+  EXPECT_EQ(line.settings.http.port, 9100);
+  EXPECT_EQ(line.settings.publicUrl, "https://file.example");
+  EXPECT_EQ(line.settings.database, "sqlite:/from/environment.db");
+  EXPECT_EQ(line.settings.http.threads, 9);
+
+  std::ofstream(file) << "colour = red\n";
+  EXPECT_THROW(CommandLine::parse({"--config", file}), std::invalid_argument);
 }
 
 TEST(CatalogueManifest, AcceptsOnlyPathsInsideItsFolder) {

@@ -48,6 +48,15 @@ SdlPlatform::~SdlPlatform() {
   }
 }
 
+bool SdlPlatform::displayFound() {
+  // SDL falls back to drivers that draw into memory when no display can be opened; a window there
+  // would be invisible. They count only when asked for by name.
+  const std::string driver = SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : "";
+  if (driver != "offscreen" && driver != "dummy") return true;
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  return asked != nullptr && driver == asked;
+}
+
 bool SdlPlatform::open(std::string& error) {
   if (options_.headless) {
     // The dummy driver keeps a plain framebuffer in memory: no display, and nothing left behind.
@@ -66,6 +75,11 @@ bool SdlPlatform::open(std::string& error) {
     return false;
   }
   sdlStarted_ = true;
+  if (!options_.headless && !displayFound()) {
+    error = std::string("No display found (the video driver would be \"") + SDL_GetCurrentVideoDriver() +
+            "\"): set DISPLAY or WAYLAND_DISPLAY, or run with --headless";
+    return false;
+  }
   IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG | IMG_INIT_WEBP);
   if (TTF_Init() != 0) {
     error = std::string("Cannot start SDL_ttf: ") + TTF_GetError();

@@ -65,6 +65,8 @@ class SdlPlatform {
  private:
   SdlPlatform(const Options& options, AssetDirectory assets);
   bool open(std::string& error);
+  // Whether the video driver SDL chose shows windows to someone.
+  static bool displayFound();
   Vec2 windowSize() const;
 
   Options options_;

@@ -3,14 +3,11 @@
 #include <cstdio>
 #include <random>
 
+#include "PeeloraVersion.hpp"
 #include "engine/Log.hpp"
 #include "platform/net/TcpProbe.hpp"
 #include "platform/services/DataFile.hpp"
 #include "platform/services/PlatformHooks.hpp"
-
-#ifndef PEELORA_VERSION
-#define PEELORA_VERSION "0.0.0"
-#endif
 
 namespace peelora {
 

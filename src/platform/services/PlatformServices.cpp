@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <mutex>
 
+#include "PeeloraVersion.hpp"
 #include "engine/Log.hpp"
 #include "platform/net/CurlFunctionsClient.hpp"
 #include "platform/net/FunctionsClient.hpp"
@@ -17,10 +18,6 @@
 #include "platform/services/HttpRemoteConfigClient.hpp"
 #include "platform/services/KeyValueStore.hpp"
 #include "platform/services/SqliteKeyValueStore.hpp"
-
-#ifndef PEELORA_VERSION
-#define PEELORA_VERSION "0.0.0"
-#endif
 
 namespace peelora {
 

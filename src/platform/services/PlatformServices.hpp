@@ -10,7 +10,7 @@
 namespace peelora {
 
 // Installs the real services from the settings, so that main() stays small:
-//   auto settings = Settings::load(args, error);
+//   auto settings = AppOptions::parse(args, error)->settings;  // default, file, environment, flags
 //   PlatformServices::install(*settings, {std::make_shared<EmbeddedBackend>(*settings), houseAdPath});
 //   ... frame loop ...
 //   PlatformServices::shutdown();

@@ -21,22 +21,9 @@ std::string trim(const std::string& text) {
   return text.substr(begin, end - begin + 1);
 }
 
-std::map<std::string, std::string> processEnvironment() {
-  std::map<std::string, std::string> env;
-  for (char** e = environ; e && *e; ++e) {
-    const std::string entry = *e;
-    const size_t eq = entry.find('=');
-    if (eq != std::string::npos) {
-      env[entry.substr(0, eq)] = entry.substr(eq + 1);
-    }
-  }
-  return env;
-}
-
 struct Field {
-  const char* fileKey;
+  Settings::Flag flag;
   const char* envName;
-  const char* flag;
   // Checks and stores a value; returns an error text or "".
   std::function<std::string(Settings&, const std::string&)> apply;
 };
@@ -82,43 +69,25 @@ std::string setDataDir(Settings& s, const std::string& v) {
 
 const std::vector<Field>& fields() {
   static const std::vector<Field> all = {
-      {"backend_url", "PEELORA_BACKEND_URL", "--backend-url", setBackend},
-      {"region", "PEELORA_REGION", "--region", setRegion},
-      {"eea", "PEELORA_EEA", "--eea", setEea},
-      {"data_dir", "PEELORA_DATA_DIR", "--data-dir", setDataDir},
-      {"admin_secret_file", "PEELORA_ADMIN_SECRET_FILE", "--admin-secret-file",
+      {{"backend_url", "--backend-url", "URL", "use this backend (default: start one inside the game)"},
+       "PEELORA_BACKEND_URL", setBackend},
+      {{"region", "--region", "NAME", "functions region (default us-east4)"}, "PEELORA_REGION", setRegion},
+      {{"eea", "--eea", "0|1|2", "EEA answer: 0 undetermined, 1 in the EEA, 2 outside"}, "PEELORA_EEA", setEea},
+      {{"data_dir", "--data-dir", "DIR", "where the game keeps its data"}, "PEELORA_DATA_DIR", setDataDir},
+      {{"admin_secret_file", "--admin-secret-file", "FILE", "administration secret for the picture administration"},
+       "PEELORA_ADMIN_SECRET_FILE",
        [](Settings& s, const std::string& v) { s.adminSecretFile = v; return std::string(); }},
-      {"catalogue", "PEELORA_CATALOGUE", "--catalogue",
+      {{"catalogue", "--catalogue", "FILE", "picture catalogue of the embedded backend"}, "PEELORA_CATALOGUE",
        [](Settings& s, const std::string& v) { s.catalogueManifest = v; return std::string(); }},
   };
   return all;
 }
 
-// Takes "--name value" or "--name=value" out of args; returns the values in order.
-bool takeFlag(std::vector<std::string>& args, const std::string& flag, std::vector<std::string>& values,
-              std::string& error) {
-  for (size_t i = 0; i < args.size();) {
-    if (args[i] == flag) {
-      if (i + 1 >= args.size()) {
-        error = flag + " needs a value";
-        return false;
-      }
-      values.push_back(args[i + 1]);
-      args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
-    } else if (args[i].rfind(flag + "=", 0) == 0) {
-      values.push_back(args[i].substr(flag.size() + 1));
-      args.erase(args.begin() + static_cast<long>(i));
-    } else {
-      ++i;
-    }
-  }
-  return true;
-}
-
-bool readFile(const std::string& path, Settings& s, std::string& error) {
+bool readFile(const std::string& path, bool mustExist, Settings& s, std::string& error) {
   std::ifstream in(path);
   if (!in) {
-    return true;  // no file: defaults
+    if (mustExist) error = "cannot read the settings file " + path;
+    return !mustExist;  // the default file may be missing: defaults
   }
   std::string line;
   int number = 0;
@@ -138,7 +107,7 @@ bool readFile(const std::string& path, Settings& s, std::string& error) {
     const std::string value = trim(t.substr(eq + 1));
     bool known = false;
     for (const Field& f : fields()) {
-      if (key == f.fileKey) {
+      if (key == f.flag.fileKey) {
         known = true;
         if (std::string e = f.apply(s, value); !e.empty()) {
           error = where + e;
@@ -156,29 +125,45 @@ bool readFile(const std::string& path, Settings& s, std::string& error) {
 
 }  // namespace
 
-std::optional<Settings> Settings::load(std::vector<std::string>& args, std::string& error) {
-  return load(args, processEnvironment(), error);
+const std::vector<Settings::Flag>& Settings::flags() {
+  static const std::vector<Flag> all = [] {
+    std::vector<Flag> list;
+    for (const Field& f : fields()) list.push_back(f.flag);
+    return list;
+  }();
+  return all;
 }
 
-std::optional<Settings> Settings::load(std::vector<std::string>& args,
+std::map<std::string, std::string> Settings::processEnvironment() {
+  std::map<std::string, std::string> env;
+  for (char** e = environ; e && *e; ++e) {
+    const std::string entry = *e;
+    const size_t eq = entry.find('=');
+    if (eq != std::string::npos) {
+      env[entry.substr(0, eq)] = entry.substr(eq + 1);
+    }
+  }
+  return env;
+}
+
+std::optional<Settings> Settings::load(const std::optional<std::string>& configFlag,
+                                       const std::map<std::string, std::string>& flagValues,
                                        const std::map<std::string, std::string>& environment,
                                        std::string& error) {
   Settings s;
 #ifdef PEELORA_DEFAULT_CATALOGUE
   s.catalogueManifest = PEELORA_DEFAULT_CATALOGUE;
 #endif
-  std::vector<std::string> configFlag;
-  if (!takeFlag(args, "--config", configFlag, error)) {
-    return std::nullopt;
-  }
-  if (!configFlag.empty()) {
-    s.configFile = configFlag.back();
+  bool named = true;
+  if (configFlag) {
+    s.configFile = *configFlag;
   } else if (auto e = environment.find("PEELORA_CONFIG"); e != environment.end() && !e->second.empty()) {
     s.configFile = e->second;
   } else {
     s.configFile = defaultConfigDir(environment) + "/peelora.conf";
+    named = false;
   }
-  if (!readFile(s.configFile, s, error)) {
+  if (!readFile(s.configFile, named, s, error)) {
     return std::nullopt;
   }
   for (const Field& f : fields()) {
@@ -190,13 +175,9 @@ std::optional<Settings> Settings::load(std::vector<std::string>& args,
     }
   }
   for (const Field& f : fields()) {
-    std::vector<std::string> values;
-    if (!takeFlag(args, f.flag, values, error)) {
-      return std::nullopt;
-    }
-    for (const std::string& v : values) {
-      if (std::string problem = f.apply(s, v); !problem.empty()) {
-        error = std::string(f.flag) + ": " + problem;
+    if (auto v = flagValues.find(f.flag.fileKey); v != flagValues.end()) {
+      if (std::string problem = f.apply(s, v->second); !problem.empty()) {
+        error = std::string(f.flag.flag) + ": " + problem;
         return std::nullopt;
       }
     }
@@ -227,16 +208,6 @@ std::string Settings::defaultConfigDir(const std::map<std::string, std::string>&
   }
   auto home = environment.find("HOME");
   return (home != environment.end() ? home->second : std::string(".")) + "/.config/peelora";
-}
-
-const char* Settings::usage() {
-  return "  --backend-url URL        use this backend (default: start one inside the game)\n"
-         "  --region NAME            functions region (default us-east4)\n"
-         "  --eea 0|1|2              EEA answer: 0 undetermined, 1 in the EEA, 2 outside\n"
-         "  --data-dir DIR           where the game keeps its data\n"
-         "  --admin-secret-file FILE administration secret for the picture administration\n"
-         "  --catalogue FILE         picture catalogue of the embedded backend\n"
-         "  --config FILE            settings file (default ~/.config/peelora/peelora.conf)\n";
 }
 
 std::optional<std::string> Settings::readAdminSecret(std::string& error) const {

@@ -21,7 +21,9 @@ namespace peelora {
 //
 // The file is "peelora.conf" in the configuration folder ($XDG_CONFIG_HOME/peelora, else
 // ~/.config/peelora), or the one named by --config / PEELORA_CONFIG; lines "key = value", '#'
-// starts a comment line. A missing file is fine; a file with unknown keys or bad values is an error.
+// starts a comment line. The default file may be missing; a file named explicitly must exist. A
+// file with unknown keys or bad values is an error. The command line itself is read by the
+// program (AppOptions), which hands the values of these flags over.
 struct Settings {
   std::string backendUrl;
   std::string region = "us-east4";
@@ -31,19 +33,27 @@ struct Settings {
   std::string catalogueManifest;
   std::string configFile;  // the file that was looked for
 
-  // Reads file, environment and flags. Recognised flags (--name VALUE or --name=VALUE) are removed
-  // from args; the rest stay for the caller. Returns nothing and sets error on bad input.
-  static std::optional<Settings> load(std::vector<std::string>& args, std::string& error);
-  // Same, with the environment given (tests).
-  static std::optional<Settings> load(std::vector<std::string>& args,
+  // A setting that can be given on the command line.
+  struct Flag {
+    const char* fileKey;    // "backend_url"
+    const char* flag;       // "--backend-url"
+    const char* valueName;  // "URL"
+    const char* help;
+  };
+  static const std::vector<Flag>& flags();
+
+  // Layers default, file, environment and flags. configFlag is the --config value when given;
+  // flagValues holds the flags given, by file key. Returns nothing and sets error on bad input.
+  static std::optional<Settings> load(const std::optional<std::string>& configFlag,
+                                      const std::map<std::string, std::string>& flagValues,
                                       const std::map<std::string, std::string>& environment,
                                       std::string& error);
+  static std::map<std::string, std::string> processEnvironment();
 
   // SDL's preference path for organisation "tollbeck", application "peelora" (made if missing),
   // without a trailing slash. Needs no video.
   static std::string defaultDataDir();
   static std::string defaultConfigDir(const std::map<std::string, std::string>& environment);
-  static const char* usage();
 
   // The administration secret: the file's first line without surrounding blanks. Returns
   // nothing (and sets error, never containing the secret) when it cannot be read or is empty.
