@@ -11,9 +11,14 @@ namespace peelora {
 
 AudioUtils& AudioUtils::getInstance() {
   if (!instance) {
-    instance = new AudioUtils();  // lives for the whole run, never replaced
+    instance = new AudioUtils();  // lives for the whole run; only tests replace it
   }
   return *instance;
+}
+
+void AudioUtils::reset() {
+  delete instance;
+  instance = nullptr;
 }
 
 AudioUtils::AudioUtils() {

@@ -17,6 +17,10 @@ class AudioUtils {
   static constexpr const char* INCORRECT_PATH = "Sounds/IncorrectAnswer";
 
   static AudioUtils& getInstance();
+  // Drops the instance, so the next getInstance() loads the clips again from the resources (for
+  // tests, which reset the resources between cases). Only once the dispatcher's queue is cleared:
+  // queued plays refer to the instance.
+  static void reset();
 
   void playClick();
   void playCorrectAnswer();

@@ -43,6 +43,18 @@ void CurrentGame::initializeNewChellange(int32_t numberOfRoundsToRun) {
   points = 0;
 }
 
+void CurrentGame::reset() {
+  gameType = GameType::FREE_PLAY;
+  picture.reset();
+  tex.reset();
+  orginalTextureWidth = 0;
+  orginalTextureHeight = 0;
+  currentRound = 1;
+  currentRoundPoints = 0;
+  numberOfRounds = 5;
+  points = 0;
+}
+
 void CurrentGame::nextRound() { ++currentRound; }
 
 bool CurrentGame::isLastRound() { return currentRound >= numberOfRounds; }

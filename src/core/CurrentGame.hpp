@@ -47,6 +47,9 @@ class CurrentGame {
   static int32_t amountOfPoints_goodAnswer();
   static int32_t amountOfPoints_scratching();
 
+  // The session as at the start of a run (for tests).
+  static void reset();
+
  private:
   // Wider than the amounts: remotely configured amounts must not overflow the product.
   static int64_t maxPointsInRound();

@@ -28,6 +28,13 @@ int64_t SharedData::getChallengeVersion() {
 
 void SharedData::setCurrentUser(UserPtr userDto) { currentUser = std::move(userDto); }
 
+void SharedData::reset() {
+  challengeDto.reset();
+  lastWeeklyVersion = 0;
+  previousTopUsers.reset();
+  currentUser.reset();
+}
+
 UserPtr SharedData::getCurrentUser() { return currentUser; }
 
 void SharedData::setPreviousTopUsers(int64_t version, UserList users) {

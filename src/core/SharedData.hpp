@@ -33,6 +33,9 @@ class SharedData {
   // The stored list when the version matches the stored one, otherwise std::nullopt.
   static std::optional<UserList> getPreviousTopUsers(int64_t lastWeeklyVersion);
 
+  // Forgets everything, as at the start of a run (for tests).
+  static void reset();
+
  private:
   static inline ChallengePtr challengeDto;
   static inline int64_t lastWeeklyVersion = 0;

@@ -57,6 +57,7 @@ AutoPlayer& AutoPlayer::install(int games, std::string screenshotDir) {
   auto& player = object.addComponent<AutoPlayer>();
   player.games = games;
   player.screenshotDir = std::move(screenshotDir);
+  failedRun = false;  // a new demo run; only its own failures count
   return player;
 }
 

@@ -25,7 +25,7 @@ class AutoPlayer : public Component {
   // Where one picture of every scene passed is saved; empty for none.
   std::string screenshotDir;
 
-  // Puts an AutoPlayer among the kept objects.
+  // Puts an AutoPlayer among the kept objects; starts a new run, which has not failed yet.
   static AutoPlayer& install(int games, std::string screenshotDir);
 
   void start() override;

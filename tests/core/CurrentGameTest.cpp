@@ -11,7 +11,15 @@ namespace {
 
 using GameType = CurrentGame::GameType;
 
-class CurrentGameTest : public test::ConfigFixture {};
+// Every case starts from the session of a fresh run.
+class CurrentGameTest : public test::ConfigFixture {
+ protected:
+  void SetUp() override {
+    ConfigFixture::SetUp();
+    CurrentGame::reset();
+  }
+  void TearDown() override { CurrentGame::reset(); }
+};
 
 TEST_F(CurrentGameTest, AFreshStartIsRoundOneOfFiveWithNoPointsInFreePlay) {
   EXPECT_EQ(CurrentGame::currentRound, 1);
@@ -77,7 +85,7 @@ struct ScoreCase {
 
 void PrintTo(const ScoreCase& c, std::ostream* os) { *os << c.name; }
 
-class CurrentGameScore : public test::ConfigFixture, public ::testing::WithParamInterface<ScoreCase> {};
+class CurrentGameScore : public CurrentGameTest, public ::testing::WithParamInterface<ScoreCase> {};
 
 // The percentage is truncated toward zero; a maximum of 0 gives 0 rather than a division by zero.
 TEST_P(CurrentGameScore, PercentAndRatioOfTheGamesMaximum) {
@@ -135,7 +143,7 @@ struct AnswerCase {
 
 void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
 
-class CorrectAnswerName : public ::testing::TestWithParam<AnswerCase> {};
+class CorrectAnswerName : public CurrentGameTest, public ::testing::WithParamInterface<AnswerCase> {};
 
 TEST_P(CorrectAnswerName, IsTheFirstOptionMarkedCorrect) {
   auto picture = std::make_shared<PictureDto>();

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/AudioUtils.hpp"
+#include "core/CurrentGame.hpp"
+#include "core/ServicesUtils.hpp"
+#include "core/SharedData.hpp"
 #include "engine/Audio.hpp"
 #include "engine/Engine.hpp"
 #include "engine/Log.hpp"
@@ -20,12 +24,21 @@
 namespace peelora::test {
 
 // The engine headless on a 60 fps test clock, a device and crash reporter that remember what they
-// were asked, and scenes registered by name whose builds are counted.
+// were asked, and scenes registered by name whose builds are counted. The game's static state
+// starts as in a fresh run.
 class SceneFixture : public ::testing::Test {
  protected:
-  void SetUp() override {
+  static void resetStatics() {
     Engine::reset();
     Resources::reset();
+    AudioUtils::reset();
+    CurrentGame::reset();
+    SharedData::reset();
+    ServicesUtils::setApp(nullptr);
+  }
+
+  void SetUp() override {
+    resetStatics();
     audio = std::make_shared<RecordingAudioPlayer>();
     Audio::setPlayer(audio);
     device = std::make_shared<MemoryDevice>();
@@ -35,10 +48,7 @@ class SceneFixture : public ::testing::Test {
     Log::capture();
   }
 
-  void TearDown() override {
-    Engine::reset();
-    Resources::reset();
-  }
+  void TearDown() override { resetStatics(); }
 
   // Registers `name`; each build runs `content` and counts.
   void addScene(const std::string& name, std::function<void(Scene&)> content = {}) {

@@ -93,5 +93,19 @@ TEST_F(PlatformServicesTest, ABackendThatCannotStartLeavesCallsFailingAsUnavaila
   PlatformServices::shutdown();
 }
 
+TEST_F(PlatformServicesTest, ServicesInstalledAgainAfterAShutdownReachTheBackend) {
+  Settings s;
+  s.dataDir = (dir_ / "data").string();
+  s.backendUrl = server_.baseUrl();
+  ASSERT_TRUE(PlatformServices::install(s, {nullptr, ""}));
+  EXPECT_EQ(callPath(), "ok");
+  PlatformServices::shutdown();
+
+  ASSERT_TRUE(PlatformServices::install(s, {nullptr, ""}));
+  EXPECT_EQ(callPath(), "ok");
+  EXPECT_EQ(server_.requests().size(), 2u);
+  PlatformServices::shutdown();
+}
+
 }  // namespace
 }  // namespace peelora

@@ -7,9 +7,11 @@
 
 #include "SceneDriver.hpp"
 #include "backend/FreePlayService.hpp"
+#include "core/AudioUtils.hpp"
 #include "core/Config.hpp"
 #include "core/CurrentGame.hpp"
 #include "core/GameFlow.hpp"
+#include "core/ServicesUtils.hpp"
 #include "core/SharedData.hpp"
 #include "engine/Canvas.hpp"
 #include "engine/Slider.hpp"
@@ -46,11 +48,21 @@ class ScriptedPictureRequest : public PictureRequest {
 };
 
 // The round scenes on the headless engine with in-memory services, a scripted backend and
-// scripted picture downloads: by default every address gives an 800 x 500 picture at once.
+// scripted picture downloads: by default every address gives an 800 x 500 picture at once. The
+// game's static state starts as in a fresh run.
 class RoundsFixture : public SceneDriver {
  protected:
+  static void resetStatics() {
+    AudioUtils::reset();
+    CurrentGame::reset();
+    SharedData::reset();
+    ServicesUtils::setApp(nullptr);
+    FreePlayService::picsCacheL1.clear();
+  }
+
   void SetUp() override {
     SceneDriver::SetUp();
+    resetStatics();
     functions = std::make_shared<ScriptedFunctionsClient>();
     FunctionsClient::setFactory([this](const std::string&) { return functions; });
     device = std::make_shared<MemoryDevice>();
@@ -77,15 +89,13 @@ class RoundsFixture : public SceneDriver {
     });
     RoundsScenes::registerScenes();
     RoundsScenes::registerStandInMainMenu();
-    FreePlayService::picsCacheL1.clear();
-    CurrentGame::tex.reset();
-    CurrentGame::picture.reset();
   }
 
   void TearDown() override {
     PictureRequest::setMaker(nullptr);
     FunctionsClient::setFactory(nullptr);
     SceneDriver::TearDown();
+    resetStatics();
   }
 
   static std::shared_ptr<Image> pictureOfSize(int width, int height) {

@@ -51,6 +51,7 @@ std::filesystem::path shotPath() {
 }
 
 TEST(AppRun, HeadlessRunStopsAfterTheFramesAndSavesTheLastOne) {
+  FrameCounter::frames = 0;
   const auto shot = shotPath();
   std::filesystem::remove(shot);
   AppOptions options;

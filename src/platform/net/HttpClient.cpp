@@ -268,8 +268,18 @@ HttpResponse HttpClient::perform(const HttpRequest& request) {
   return t.response;
 }
 
+bool HttpClient::stopped() {
+  std::lock_guard lock(mutex_);
+  return stopping_;
+}
+
 std::shared_ptr<HttpClient> HttpClient::shared() {
-  static std::shared_ptr<HttpClient> client = std::make_shared<HttpClient>();
+  static std::mutex mutex;
+  static std::shared_ptr<HttpClient> client;
+  std::lock_guard lock(mutex);
+  if (!client || client->stopped()) {
+    client = std::make_shared<HttpClient>();
+  }
   return client;
 }
 

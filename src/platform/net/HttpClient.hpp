@@ -56,7 +56,11 @@ class HttpClient {
   // Runs one request on the calling thread (used at exit, when waiting is fine).
   static HttpResponse perform(const HttpRequest& request);
 
-  // One client for the whole process, started on first use.
+  // True once stop() was called.
+  bool stopped();
+
+  // One client for the whole process, started on first use, and started anew on the first use
+  // after it was stopped (the services are installed again in the same process).
   static std::shared_ptr<HttpClient> shared();
 
  private:
