@@ -101,7 +101,6 @@ TEST_P(ServerContractTest, OneConnectionServesManyRequests) {
 }
 
 TEST_P(ServerContractTest, ConfigurationShowsTheValuesTheOperatorSet) {
-  if (GetParam() != "Sqlite") GTEST_SKIP() << "changes configuration that other tests of a shared database read";
   EXPECT_EQ(client().request("GET", "/config").json(), json({{"values", json::object()}}));
   store().setConfigValue("advertisements_on", "true");
   store().setConfigValue("finalScore_midhig", "Super!");

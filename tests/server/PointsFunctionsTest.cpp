@@ -74,7 +74,6 @@ TEST_P(ServerContractTest, PointsOutsideWhatAGameCanGiveAreRefusedAndNotCounted)
 }
 
 TEST_P(ServerContractTest, TheOperatorsConfigurationMovesThePointsMaximum) {
-  if (GetParam() != "Sqlite") GTEST_SKIP() << "changes configuration that other tests of a shared database read";
   std::string device = newPlayer();
   store().setConfigValue("freePlay_nrOfPicsPerGame", "6");
   EXPECT_EQ(client().call("addPointsToUser", points(device, 120, "FREE-PLAY")).status, 200);

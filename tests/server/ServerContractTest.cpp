@@ -1,7 +1,5 @@
 #include "tests/server/ServerContractTest.hpp"
 
-#include <cstdlib>
-
 #include "server/ServerLog.hpp"
 #include "server/store/StoreFactory.hpp"
 #include "server/store/sqlite/SqliteStore.hpp"
@@ -11,8 +9,9 @@ namespace peelora::server::testing {
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ServerContractTest);
 
 void ServerContractTest::SetUp() {
-  if (GetParam() == "Postgres" && std::getenv("PEELORA_TEST_POSTGRES_URL") == nullptr) {
-    GTEST_SKIP() << "PEELORA_TEST_POSTGRES_URL is not set";
+  if (GetParam() == "Postgres") {
+    schema_ = PostgresTestSchema::create();
+    if (!schema_) GTEST_SKIP() << PostgresTestSchema::SKIP_MESSAGE;
   }
   ServerLog::setQuiet(true);
   manifest_ = FixtureCatalogue::write(dir_.path(), FREE_PLAY_PICTURES, CHALLENGE_PICTURES);
@@ -22,10 +21,13 @@ void ServerContractTest::SetUp() {
   startServer();
 }
 
-void ServerContractTest::TearDown() { stopServer(); }
+void ServerContractTest::TearDown() {
+  stopServer();
+  schema_.reset();
+}
 
 std::unique_ptr<Store> ServerContractTest::openStore() {
-  if (GetParam() == "Postgres") return peelora::server::openStore(std::getenv("PEELORA_TEST_POSTGRES_URL"));
+  if (schema_) return peelora::server::openStore(schema_->url());
   return std::make_unique<SqliteStore>((dir_.path() / "server.db").string());
 }
 

@@ -12,14 +12,14 @@
 #include "tests/server/FixtureCatalogue.hpp"
 #include "tests/server/TempDir.hpp"
 #include "tests/server/TestHttpClient.hpp"
+#include "tests/server_postgres/PostgresTestSchema.hpp"
 
 namespace peelora::server::testing {
 
 // A real server on a loopback port with an injected clock and a fixture catalogue, over the
-// store named by the parameter: "Sqlite" (a fresh file) or "Postgres" (the database at
-// PEELORA_TEST_POSTGRES_URL; skipped when unset). Each test runs in a week of its own, far in the
-// future and picked at random, with device ids and names of its own, so tests sharing one
-// PostgreSQL database do not see each other's players.
+// store named by the parameter: "Sqlite" (a fresh file) or "Postgres" (a schema of its own in the
+// database at PEELORA_TEST_POSTGRES_URL; skipped when unset). Either way a test sees only its own
+// players and configuration; it runs in a week far in the future, picked at random.
 class ServerContractTest : public ::testing::TestWithParam<std::string> {
  public:
   static constexpr const char* SECRET =
@@ -54,6 +54,7 @@ class ServerContractTest : public ::testing::TestWithParam<std::string> {
   std::unique_ptr<Store> openStore();
 
   TempDir dir_;
+  std::unique_ptr<PostgresTestSchema> schema_;
   std::filesystem::path manifest_;
   std::shared_ptr<ManualClock> clock_;
   std::unique_ptr<Server> server_;

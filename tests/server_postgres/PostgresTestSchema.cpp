@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <random>
+#include <stdexcept>
 
 #include <pqxx/pqxx>
 
@@ -14,7 +15,12 @@ std::string PostgresTestSchema::serverUrl() {
 
 std::unique_ptr<PostgresTestSchema> PostgresTestSchema::create() {
   std::string server = serverUrl();
-  if (server.empty()) return nullptr;
+  if (server.empty()) {
+    if (std::getenv("PEELORA_TEST_REQUIRE_POSTGRES") != nullptr) {
+      throw std::runtime_error("PEELORA_TEST_REQUIRE_POSTGRES is set but PEELORA_TEST_POSTGRES_URL is not");
+    }
+    return nullptr;
+  }
   std::random_device random;
   std::string name = "peelora_test_" + std::to_string(random()) + "_" + std::to_string(random());
   pqxx::connection connection(server);

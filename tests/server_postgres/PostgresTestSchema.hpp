@@ -16,7 +16,8 @@ class PostgresTestSchema {
   static constexpr const char* SKIP_MESSAGE =
       "PEELORA_TEST_POSTGRES_URL is not set; run the tests through tools/with-postgres.sh to test the PostgreSQL store";
 
-  // nullptr when PEELORA_TEST_POSTGRES_URL is unset.
+  // nullptr when PEELORA_TEST_POSTGRES_URL is unset, unless PEELORA_TEST_REQUIRE_POSTGRES is set
+  // (tools/test.sh does): then it throws, so a run without a server fails instead of skipping.
   static std::unique_ptr<PostgresTestSchema> create();
   ~PostgresTestSchema();
   PostgresTestSchema(const PostgresTestSchema&) = delete;
