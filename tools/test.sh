@@ -1,14 +1,25 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything with AddressSanitizer and UndefinedBehaviorSanitizer
 # into build-asan/ (the benchmarks are built by play.sh, not here), starts a throwaway PostgreSQL
-# cluster on loopback and runs every test.
+# cluster on loopback and runs every test: each case in its own process (ctest), then every test
+# program once whole in a shuffled order (tools/test-whole.sh). A PostgreSQL that does not start
+# or a missing node is a failure, not a run with those tests left out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash tools/setup.sh
+for tool in node rsvg-convert; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "test.sh: $tool is missing, so the catalogue builder's tests cannot run (bash tools/setup.sh installs it)" >&2
+    exit 1
+  fi
+done
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPEELORA_SANITIZE=ON -DPEELORA_BENCH=OFF
 cmake --build build-asan
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-bash tools/with-postgres.sh ctest --test-dir build-asan --output-on-failure -j "$(nproc)" --timeout 300
+# The PostgreSQL tests fail instead of skipping when they find no server.
+export PEELORA_TEST_REQUIRE_POSTGRES=1
+bash tools/with-postgres.sh bash -c 'ctest --test-dir build-asan --output-on-failure -j "$(nproc)" --timeout 300 &&
+  bash tools/test-whole.sh build-asan'
