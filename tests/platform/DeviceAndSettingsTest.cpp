@@ -164,6 +164,19 @@ TEST(DesktopDeviceTest, ADamagedIdFileIsSetAsideAndReplaced) {
   EXPECT_TRUE(fs::exists(data.file("device-id.damaged")));
 }
 
+TEST(DesktopDeviceTest, AnIdFileTouchedByAnEditorKeepsThePlayersId) {
+  const std::string id = "3f2c9a1e-0000-4000-8000-00000000abcd";
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string files[] = {id, id + "\r\n", "  " + id + " \n\n", "\t" + id + "\t", bom + id + "\n",
+                               bom + " " + id + "\r\n", "\n" + id};
+  for (const std::string& text : files) {
+    TempFolder data("device-edited");
+    DataFile::write(data.file("device-id"), text);
+    EXPECT_EQ(DesktopDevice(data.str(), nullptr).deviceId(), id) << "file text: " << ::testing::PrintToString(text);
+    EXPECT_FALSE(fs::exists(data.file("device-id.damaged")));
+  }
+}
+
 TEST(DesktopDeviceTest, ReachableMeansTheBackendsAddressAcceptsAConnection) {
   TempFolder data("device-reach");
   TestHttpServer server([](const TestHttpServer::Request&) { return TestHttpServer::Reply{}; });

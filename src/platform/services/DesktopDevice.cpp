@@ -26,10 +26,7 @@ std::string DesktopDevice::deviceId() {
   }
   const std::string path = dataDir_ + "/device-id";
   if (auto stored = DataFile::read(path)) {
-    std::string text = *stored;
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
-      text.pop_back();
-    }
+    const std::string text = storedId(*stored);
     if (isUuid(text)) {
       deviceId_ = text;
       return deviceId_;
@@ -87,6 +84,21 @@ std::string DesktopDevice::makeUuid() {
     id += hex[v];
   }
   return id;
+}
+
+std::string DesktopDevice::storedId(std::string_view text) {
+  constexpr std::string_view BYTE_ORDER_MARK = "\xEF\xBB\xBF";
+  constexpr std::string_view BLANKS = " \t\r\n\v\f";
+  const auto trim = [&] {
+    const size_t first = text.find_first_not_of(BLANKS);
+    text = first == std::string_view::npos ? std::string_view() : text.substr(first, text.find_last_not_of(BLANKS) - first + 1);
+  };
+  trim();
+  if (text.substr(0, BYTE_ORDER_MARK.size()) == BYTE_ORDER_MARK) {
+    text.remove_prefix(BYTE_ORDER_MARK.size());
+    trim();
+  }
+  return std::string(text);
 }
 
 bool DesktopDevice::isUuid(const std::string& text) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "platform/net/BackendAddress.hpp"
 #include "platform/services/Device.hpp"
@@ -25,6 +26,9 @@ class DesktopDevice : public Device {
   // A random version-4 UUID in its 36-character text form.
   static std::string makeUuid();
   static bool isUuid(const std::string& text);
+  // The id in the file's text: blanks, line ends and a byte order mark an editor may have left
+  // around it are not part of it.
+  static std::string storedId(std::string_view text);
 
  private:
   std::mutex mutex_;
