@@ -12,6 +12,8 @@ find_package(SQLite3 REQUIRED)
 find_package(Boost 1.74 REQUIRED)
 pkg_check_modules(PQXX REQUIRED IMPORTED_TARGET libpqxx)
 find_package(CLI11 2.1 REQUIRED)
+# Unicode normalisation, case folding and confusable skeletons of user names on the server.
+pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 
 if(PEELORA_TESTS)
   find_package(GTest REQUIRED)

@@ -9,7 +9,7 @@ packages=(
   # engine front end
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   # platform and backend
-  libcli11-dev libcurl4-openssl-dev nlohmann-json3-dev libsqlite3-dev sqlite3 libboost-dev libpqxx-dev libpq-dev uuid-dev
+  libcli11-dev libcurl4-openssl-dev nlohmann-json3-dev libsqlite3-dev sqlite3 libboost-dev libpqxx-dev libpq-dev uuid-dev libicu-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev postgresql wrk redis-server redis-tools xvfb
   # assets

@@ -1,8 +1,11 @@
 #include "server/domain/UserNames.hpp"
 
-#include <locale.h>
-#include <wctype.h>
+#include <unicode/uchar.h>
+#include <unicode/unorm2.h>
+#include <unicode/uspoof.h>
+#include <unicode/ustring.h>
 
+#include <stdexcept>
 #include <vector>
 
 namespace peelora::server {
@@ -45,47 +48,66 @@ std::optional<std::vector<char32_t>> decode(std::string_view text) {
   return out;
 }
 
-void encode(char32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
+// Controls, and the characters that change or hide nothing visible: format characters (bidi
+// controls, soft hyphen, zero-width joiners, tags) and the default-ignorable ones.
+bool isRefused(char32_t c) {
+  auto point = static_cast<UChar32>(c);
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029 || u_charType(point) == U_FORMAT_CHAR ||
+         u_hasBinaryProperty(point, UCHAR_DEFAULT_IGNORABLE_CODE_POINT);
 }
 
-bool isControl(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029; }
+bool isBlank(char32_t c) { return u_isUWhiteSpace(static_cast<UChar32>(c)); }
 
-bool isBlank(char32_t c) {
-  switch (c) {
-    case 0x20: case 0xA0: case 0x1680: case 0x180E: case 0x200B: case 0x202F: case 0x205F: case 0x3000: case 0xFEFF:
-      return true;
-    default:
-      return c >= 0x2000 && c <= 0x200A;
-  }
+void check(UErrorCode status, const char* what) {
+  if (U_FAILURE(status)) throw std::runtime_error(std::string(what) + ": " + u_errorName(status));
 }
 
-// A locale object of its own, so that case mapping never depends on the process's locale.
-locale_t unicodeLocale() {
-  static locale_t locale = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-  return locale;
+std::u16string toUtf16(std::string_view text) {
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t length = 0;
+  u_strFromUTF8WithSub(nullptr, 0, &length, text.data(), static_cast<int32_t>(text.size()), 0xFFFD, nullptr, &status);
+  if (status == U_BUFFER_OVERFLOW_ERROR) status = U_ZERO_ERROR;
+  std::u16string out(static_cast<size_t>(length), u'\0');
+  u_strFromUTF8WithSub(out.data(), length, nullptr, text.data(), static_cast<int32_t>(text.size()), 0xFFFD, nullptr,
+                       &status);
+  check(status, "UTF-8 to UTF-16");
+  return out;
 }
 
-char32_t fold(char32_t c) {
-  locale_t locale = unicodeLocale();
-  if (locale == static_cast<locale_t>(nullptr)) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
-  // Upper then lower, so that variants of one letter (final and medial sigma) fold together.
-  auto upper = static_cast<wint_t>(towupper_l(static_cast<wint_t>(c), locale));
-  return static_cast<char32_t>(towlower_l(upper, locale));
+std::string toUtf8(const std::u16string& text) {
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t length = 0;
+  u_strToUTF8(nullptr, 0, &length, text.data(), static_cast<int32_t>(text.size()), &status);
+  if (status == U_BUFFER_OVERFLOW_ERROR) status = U_ZERO_ERROR;
+  std::string out(static_cast<size_t>(length), '\0');
+  u_strToUTF8(out.data(), length, nullptr, text.data(), static_cast<int32_t>(text.size()), &status);
+  check(status, "UTF-16 to UTF-8");
+  return out;
+}
+
+// NFKC with full case folding (ICU's NFKC_Casefold, which also drops default-ignorable characters).
+std::u16string folded(std::string_view name) {
+  UErrorCode status = U_ZERO_ERROR;
+  const UNormalizer2* normalizer = unorm2_getNFKCCasefoldInstance(&status);
+  check(status, "NFKC_Casefold");
+  std::u16string text = toUtf16(name);
+  int32_t length = unorm2_normalize(normalizer, text.data(), static_cast<int32_t>(text.size()), nullptr, 0, &status);
+  if (status == U_BUFFER_OVERFLOW_ERROR) status = U_ZERO_ERROR;
+  std::u16string out(static_cast<size_t>(length), u'\0');
+  unorm2_normalize(normalizer, text.data(), static_cast<int32_t>(text.size()), out.data(), length, &status);
+  check(status, "NFKC_Casefold");
+  return out;
+}
+
+// The checker is configured once and only read afterwards, which ICU allows from any thread.
+const USpoofChecker& spoofChecker() {
+  static USpoofChecker* checker = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    USpoofChecker* opened = uspoof_open(&status);
+    check(status, "spoof checker");
+    return opened;
+  }();
+  return *checker;
 }
 
 }  // namespace
@@ -96,12 +118,23 @@ std::optional<std::string> UserNames::key(std::string_view name) {
   auto count = static_cast<int>(characters->size());
   if (count < MIN_LENGTH || count > MAX_LENGTH) return std::nullopt;
   if (isBlank(characters->front()) || isBlank(characters->back())) return std::nullopt;
-  std::string key;
   for (char32_t c : *characters) {
-    if (isControl(c)) return std::nullopt;
-    encode(fold(c), key);
+    if (isRefused(c)) return std::nullopt;
   }
-  return key;
+  return toUtf8(folded(name));
+}
+
+std::string UserNames::skeleton(std::string_view name) {
+  std::u16string text = folded(name);
+  if (text.empty()) return {};
+  UErrorCode status = U_ZERO_ERROR;
+  const USpoofChecker* checker = &spoofChecker();
+  int32_t length = uspoof_getSkeleton(checker, 0, text.data(), static_cast<int32_t>(text.size()), nullptr, 0, &status);
+  if (status == U_BUFFER_OVERFLOW_ERROR) status = U_ZERO_ERROR;
+  std::u16string out(static_cast<size_t>(length), u'\0');
+  uspoof_getSkeleton(checker, 0, text.data(), static_cast<int32_t>(text.size()), out.data(), length, &status);
+  check(status, "confusable skeleton");
+  return toUtf8(out);
 }
 
 }  // namespace peelora::server

@@ -37,7 +37,8 @@ std::string PlayerFunctions::createUser(BackendContext& context, const Arguments
   std::string deviceId = arguments.deviceId("deviceId");
   auto key = UserNames::key(username);
   if (!key) return R"({"status":"INVALID"})";
-  CreateUserResult result = context.store.createUser(deviceId, username, *key, context.clock.nowMillis());
+  UserNameKeys name{*key, UserNames::skeleton(username)};
+  CreateUserResult result = context.store.createUser(deviceId, username, name, context.clock.nowMillis());
   switch (result.outcome) {
     case CreateUserOutcome::NAME_TAKEN:
       return R"({"status":"USER_ALREADY_EXIST"})";

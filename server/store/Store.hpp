@@ -14,7 +14,7 @@ namespace peelora::server {
 
 // Version of the data layout that every store migrates to when it is opened. Both stores keep the
 // same versions: version N means the same tables and the same meaning in SQLite and PostgreSQL.
-inline constexpr int STORE_SCHEMA_VERSION = 1;
+inline constexpr int STORE_SCHEMA_VERSION = 2;
 
 // Everything the backend keeps, in the backend's own terms. The backend's rules (which week or day
 // it is, the daily limit, the name rules) are decided by the caller and passed in; a store only
@@ -35,10 +35,11 @@ class Store {
 
   // ---- players
   virtual std::optional<UserRecord> userByDeviceId(const std::string& deviceId) = 0;
-  // usernameKey is the case-folded name; it is unique among all accounts, as is deviceId.
-  // A device that already has an account gets DEVICE_HAS_ACCOUNT with that account, checked before the name.
+  // NAME_TAKEN when an account has the name's key or its skeleton; deviceId is unique too. A
+  // device that already has an account gets DEVICE_HAS_ACCOUNT with that account, checked before
+  // the name.
   virtual CreateUserResult createUser(const std::string& deviceId, const std::string& username,
-                                      const std::string& usernameKey, int64_t nowMillis) = 0;
+                                      const UserNameKeys& name, int64_t nowMillis) = 0;
   virtual int64_t userCount() = 0;
   // Bulk load of accounts with points in one week, in one transaction (benchmarks and tests).
   virtual void seedPlayers(const std::vector<SeedPlayer>& players) = 0;

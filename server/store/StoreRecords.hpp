@@ -18,6 +18,14 @@ struct UserRecord {
   int64_t createdAtMillis = 0;
 };
 
+// What a new name is compared by: its key (see UserNames::key), unique among the names created
+// since it was introduced, and its confusable skeleton, which no new name may share with any
+// account's.
+struct UserNameKeys {
+  std::string key;
+  std::string skeleton;
+};
+
 enum class CreateUserOutcome { CREATED, NAME_TAKEN, DEVICE_HAS_ACCOUNT };
 
 struct CreateUserResult {

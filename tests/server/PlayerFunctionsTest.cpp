@@ -82,3 +82,31 @@ TEST_P(ServerContractTest, RepeatingACreationAnswersTheSameAccountButADeviceGets
 }
 
 }  // namespace peelora::server::testing
+
+namespace peelora::server::testing {
+
+TEST_P(ServerContractTest, NamesThatLookAlikeOrHideCharactersCannotImpersonate) {
+  std::string suffix = uniqueName(9).substr(1);
+  newPlayer("Stra\xC3\x9F" "e" + suffix);
+  newPlayer("caf\xC3\xA9" + suffix);
+  newPlayer("paypal" + suffix);
+  struct Case {
+    std::string name;
+    std::string status;
+  };
+  const Case cases[] = {
+      {"STRASSE" + suffix, "USER_ALREADY_EXIST"},
+      {"cafe\xCC\x81" + suffix, "USER_ALREADY_EXIST"},        // decomposed
+      {"p\xD0\xB0ypal" + suffix, "USER_ALREADY_EXIST"},       // a Cyrillic a
+      {"\xEF\xBD\x90" "aypal" + suffix, "USER_ALREADY_EXIST"}, // a fullwidth p
+      {"pay\xE2\x80\x8Bpal" + suffix, "INVALID"},              // zero-width space
+      {"paypal" + suffix + "\xE2\x80\xAE", "INVALID"},         // right-to-left override
+      {"Fresh" + suffix, "CREATED"},
+  };
+  for (const Case& row : cases) {
+    json result = client().result("createUser", {{"username", row.name}, {"deviceId", uniqueDevice()}});
+    EXPECT_EQ(result["status"], row.status) << "name \"" << row.name << "\"";
+  }
+}
+
+}  // namespace peelora::server::testing

@@ -45,6 +45,62 @@ TEST(UserNames, RefuseWhatIsNotAProperName) {
   EXPECT_TRUE(UserNames::key("\xF0\x9F\x98\x80" "abcde"));  // an emoji counts as one character
 }
 
+TEST(UserNames, KeyByNfkcAndFullCaseFoldingWhateverTheHostsLocale) {
+  struct Case {
+    std::string a, b;
+  };
+  const Case same[] = {
+      {"Stra\xC3\x9F" "e12", "STRASSE12"},                          // sharp s folds to ss
+      {"caf\xC3\xA9" "12", "cafe\xCC\x81" "12"},                     // composed and decomposed
+      {"\xEF\xAC\x81nance", "FINANCE"},                               // the fi ligature
+      {"\xEF\xBD\x90layer1", "Player1"},                              // a fullwidth p
+      {"\xC4\xB0stanbul", "i\xCC\x87stanbul"},                        // capital dotted I: i + dot above
+      {"ISTANBUL", "istanbul"},
+  };
+  for (const Case& row : same) {
+    ASSERT_TRUE(UserNames::key(row.a)) << row.a;
+    EXPECT_EQ(UserNames::key(row.a), UserNames::key(row.b)) << row.a << " / " << row.b;
+  }
+  EXPECT_NE(UserNames::key("\xC4\xB1stanbul"), UserNames::key("istanbul"));  // the dotless i stays a letter of its own
+}
+
+TEST(UserNames, RefuseInvisibleAndFormatCharactersAnywhere) {
+  const char* hidden[] = {"\xE2\x80\x8B",       // zero-width space
+                          "\xE2\x80\x8C",       // zero-width non-joiner
+                          "\xE2\x80\x8D",       // zero-width joiner
+                          "\xE2\x81\xA0",       // word joiner
+                          "\xC2\xAD",            // soft hyphen
+                          "\xEF\xBB\xBF",       // byte order mark
+                          "\xE2\x80\xAE",       // right-to-left override
+                          "\xE2\x81\xA6",       // left-to-right isolate
+                          "\xE2\x80\x8F",       // right-to-left mark
+                          "\xF3\xA0\x81\x81",  // tag latin capital a
+                          "\xCD\x8F",            // combining grapheme joiner
+                          "\xE1\xA0\x8E"};      // Mongolian vowel separator
+  for (const char* mark : hidden) {
+    for (const std::string& name : {std::string(mark) + "player1", "pla" + std::string(mark) + "yer1"}) {
+      EXPECT_FALSE(UserNames::key(name)) << name;
+    }
+  }
+}
+
+TEST(UserNames, NamesThatLookAlikeShareTheirSkeleton) {
+  struct Case {
+    std::string a, b;
+    bool alike;
+  };
+  const Case cases[] = {
+      {"paypal12", "p\xD0\xB0ypal12", true},  // a Cyrillic a
+      {"modern12", "rnodern12", true},         // rn looks like m
+      {"GoodName", "goodname", true},
+      {"pay\xE2\x80\x8Bpal12", "paypal12", true},  // a stored name the rules now refuse still has one
+      {"GoodName", "BadName1", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(UserNames::skeleton(c.a) == UserNames::skeleton(c.b), c.alike) << c.a << " / " << c.b;
+  }
+}
+
 TEST(OperatorText, EscapesWhatCouldForgeALineOrMoveTheCursor) {
   struct Case {
     std::string text, shown;

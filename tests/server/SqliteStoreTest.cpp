@@ -1,6 +1,7 @@
 #include <filesystem>
 
 #include "server/store/StoreError.hpp"
+#include "server/store/sqlite/SqliteConnection.hpp"
 #include "server/store/sqlite/SqliteStore.hpp"
 #include "tests/server/StoreContract.hpp"
 #include "tests/server/TempDir.hpp"
@@ -11,9 +12,12 @@ namespace {
 
 class SqliteHarness final : public StoreHarness {
  public:
-  std::unique_ptr<Store> open() override { return std::make_unique<SqliteStore>((dir_.path() / "peelora.db").string()); }
+  std::unique_ptr<Store> open() override { return std::make_unique<SqliteStore>(path()); }
+  void execute(const std::string& sql) override { SqliteConnection(path(), false).exec(sql); }
+  void setSchemaVersion(int version) override { execute("PRAGMA user_version = " + std::to_string(version)); }
 
  private:
+  std::string path() const { return (dir_.path() / "peelora.db").string(); }
   TempDir dir_;
 };
 

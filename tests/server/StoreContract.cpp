@@ -4,6 +4,8 @@
 #include <thread>
 #include <vector>
 
+#include "server/domain/UserNames.hpp"
+
 namespace peelora::server::testing {
 
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(StoreContractTest);
@@ -26,7 +28,7 @@ PictureRecord picture(const std::string& category, const std::string& url, bool 
 }  // namespace
 
 int64_t StoreContractTest::newUser(const std::string& deviceId, const std::string& username) {
-  CreateUserResult result = store().createUser(deviceId, username, username, 1000);
+  CreateUserResult result = store().createUser(deviceId, username, {username, username}, 1000);
   EXPECT_EQ(result.outcome, CreateUserOutcome::CREATED);
   return result.user ? result.user->id : 0;
 }
@@ -44,17 +46,17 @@ TEST_P(StoreContractTest, OpensAtTheCurrentSchemaVersionAndKeepsDataWhenReopened
 }
 
 TEST_P(StoreContractTest, AccountsAreUniqueByDeviceAndByNameKey) {
-  CreateUserResult first = store().createUser("device-1", "Player", "player", 1000);
+  CreateUserResult first = store().createUser("device-1", "Player", {"player", "player"}, 1000);
   ASSERT_EQ(first.outcome, CreateUserOutcome::CREATED);
   ASSERT_TRUE(first.user);
   EXPECT_EQ(first.user->username, "Player");
   EXPECT_EQ(first.user->deviceId, "device-1");
 
-  CreateUserResult sameKey = store().createUser("device-2", "PLAYER", "player", 1001);
+  CreateUserResult sameKey = store().createUser("device-2", "PLAYER", {"player", "player"}, 1001);
   EXPECT_EQ(sameKey.outcome, CreateUserOutcome::NAME_TAKEN);
   EXPECT_FALSE(store().userByDeviceId("device-2"));
 
-  CreateUserResult sameDevice = store().createUser("device-1", "Another", "another", 1002);
+  CreateUserResult sameDevice = store().createUser("device-1", "Another", {"another", "another"}, 1002);
   EXPECT_EQ(sameDevice.outcome, CreateUserOutcome::DEVICE_HAS_ACCOUNT);
   ASSERT_TRUE(sameDevice.user);
   EXPECT_EQ(sameDevice.user->id, first.user->id);
@@ -65,6 +67,37 @@ TEST_P(StoreContractTest, AccountsAreUniqueByDeviceAndByNameKey) {
   EXPECT_EQ(found->username, "Player");
   EXPECT_FALSE(found->isPremium);
   EXPECT_FALSE(store().userByDeviceId("nobody"));
+}
+
+TEST_P(StoreContractTest, ANewNameIsRefusedWhenItsKeyOrItsSkeletonIsTaken) {
+  ASSERT_EQ(store().createUser("device-1", "Player", {"player", "p1ayer"}, 1).outcome, CreateUserOutcome::CREATED);
+  EXPECT_EQ(store().createUser("device-2", "x", {"other", "p1ayer"}, 2).outcome, CreateUserOutcome::NAME_TAKEN);
+  EXPECT_EQ(store().createUser("device-3", "x", {"player", "other"}, 3).outcome, CreateUserOutcome::NAME_TAKEN);
+  EXPECT_EQ(store().createUser("device-4", "Other", {"other", "other"}, 4).outcome, CreateUserOutcome::CREATED);
+  EXPECT_EQ(store().userCount(), 2);
+}
+
+// Data from before names had skeletons: two old names that now look alike both stay, with the
+// skeleton computed for each, and the next new name that looks like them is refused.
+TEST_P(StoreContractTest, MigratingStoredNamesKeepsOldLookAlikesAndRefusesTheNextOne) {
+  close();
+  harness_->execute("DROP INDEX users_name_skeleton; ALTER TABLE users DROP COLUMN name_skeleton;");
+  harness_->setSchemaVersion(1);
+  harness_->execute(
+      "INSERT INTO users (device_id, username, username_key, created_at) VALUES "
+      "('old-1', 'Stra\xC3\x9F" "e12', 'stra\xC3\x9F" "e12', 1), ('old-2', 'strasse12', 'strasse12', 2), "
+      "('old-3', 'paypal99', 'paypal99', 3)");
+  reopen();
+  EXPECT_EQ(store().schemaVersion(), STORE_SCHEMA_VERSION);
+  EXPECT_TRUE(store().userByDeviceId("old-1"));
+  EXPECT_TRUE(store().userByDeviceId("old-2"));
+  auto create = [&](const std::string& device, const std::string& name) {
+    return store().createUser(device, name, {*UserNames::key(name), UserNames::skeleton(name)}, 10).outcome;
+  };
+  EXPECT_EQ(create("new-1", "STRASSE12"), CreateUserOutcome::NAME_TAKEN);
+  EXPECT_EQ(create("new-2", "p\xD0\xB0ypal99"), CreateUserOutcome::NAME_TAKEN);  // a Cyrillic a
+  EXPECT_EQ(create("new-3", "Newcomer12"), CreateUserOutcome::CREATED);
+  EXPECT_EQ(store().userCount(), 4);
 }
 
 TEST_P(StoreContractTest, WeeklyTopRanksByPointsThenByWhoReachedThemFirst) {
@@ -264,7 +297,7 @@ TEST_P(StoreContractTest, ConcurrentGamesOfOnePlayerAreAllCounted) {
 
 TEST_P(StoreContractTest, TextIsStoredAsDataNeverAsSql) {
   const std::string name = "Robert'); DROP TABLE users;--";
-  CreateUserResult result = store().createUser("dev'ice", name, name, 1);
+  CreateUserResult result = store().createUser("dev'ice", name, {name, name}, 1);
   ASSERT_EQ(result.outcome, CreateUserOutcome::CREATED);
   auto found = store().userByDeviceId("dev'ice");
   ASSERT_TRUE(found);

@@ -18,6 +18,10 @@ class StoreHarness {
   virtual ~StoreHarness() = default;
   // The first call gives an empty store; later calls open the same data again.
   virtual std::unique_ptr<Store> open() = 0;
+  // With no store open: runs SQL of the test on the data, and sets its schema version (to stand
+  // for data an older server left).
+  virtual void execute(const std::string& sql) = 0;
+  virtual void setSchemaVersion(int version) = 0;
 };
 
 struct StoreHarnessMaker {
@@ -48,6 +52,7 @@ class StoreContractTest : public ::testing::TestWithParam<StoreHarnessMaker> {
     harness_.reset();
   }
   // Closes the store and opens the same data again.
+  void close() { store_.reset(); }
   void reopen() {
     store_.reset();
     store_ = harness_->open();

@@ -26,6 +26,10 @@ class PostgresHarness final : public StoreHarness {
  public:
   explicit PostgresHarness(std::unique_ptr<PostgresTestSchema> schema) : schema_(std::move(schema)) {}
   std::unique_ptr<Store> open() override { return std::make_unique<PostgresStore>(schema_->url()); }
+  void execute(const std::string& sql) override { schema_->exec(sql); }
+  void setSchemaVersion(int version) override {
+    schema_->exec("UPDATE peelora_schema SET version = " + std::to_string(version));
+  }
 
  private:
   std::unique_ptr<PostgresTestSchema> schema_;
@@ -121,7 +125,7 @@ TEST_F(PostgresStoreTest, ServersStartingTogetherMigrateOnce) {
 TEST_F(PostgresStoreTest, TwoStoresOverOneDatabaseSeeEachOthersWritesAtOnce) {
   PostgresStore first(schema_->url());
   PostgresStore second(schema_->url());
-  CreateUserResult created = first.createUser("device-1", "player1", "player1", 1000);
+  CreateUserResult created = first.createUser("device-1", "player1", {"player1", "player1"}, 1000);
   ASSERT_EQ(created.outcome, CreateUserOutcome::CREATED);
   ASSERT_TRUE(second.userByDeviceId("device-1"));
   second.addFreePlayGame(created.user->id, 1, 1, 40, 10, 2000);
@@ -137,8 +141,8 @@ TEST_F(PostgresStoreTest, OneNameGoesToOneDeviceWhenTwoServersRaceForIt) {
   PostgresStore second(schema_->url());
   for (int round = 0; round < 20; ++round) {
     std::string key = "racer" + std::to_string(round);
-    auto a = std::async(std::launch::async, [&] { return first.createUser("a-" + key, key, key, 1).outcome; });
-    auto b = std::async(std::launch::async, [&] { return second.createUser("b-" + key, key, key, 1).outcome; });
+    auto a = std::async(std::launch::async, [&] { return first.createUser("a-" + key, key, {key, key}, 1).outcome; });
+    auto b = std::async(std::launch::async, [&] { return second.createUser("b-" + key, key, {key, key}, 1).outcome; });
     std::vector<CreateUserOutcome> outcomes{a.get(), b.get()};
     EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), CreateUserOutcome::CREATED), 1) << key;
     EXPECT_EQ(std::count(outcomes.begin(), outcomes.end(), CreateUserOutcome::NAME_TAKEN), 1) << key;
@@ -149,7 +153,7 @@ TEST_F(PostgresStoreTest, OneNameGoesToOneDeviceWhenTwoServersRaceForIt) {
 TEST_F(PostgresStoreTest, TheDailyLimitHoldsAcrossServers) {
   PostgresStore first(schema_->url());
   PostgresStore second(schema_->url());
-  int64_t id = first.createUser("device-1", "player1", "player1", 1).user->id;
+  int64_t id = first.createUser("device-1", "player1", {"player1", "player1"}, 1).user->id;
   std::atomic<int> added{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < 8; ++t) {
@@ -169,7 +173,7 @@ TEST_F(PostgresStoreTest, TheDailyLimitHoldsAcrossServers) {
 TEST_F(PostgresStoreTest, TextWithAZeroByteIsRefusedNotShortened) {
   PostgresStore store(schema_->url());
   const std::string deviceId("device\0-evil", 12);
-  EXPECT_THROW(store.createUser(deviceId, "player1", "player1", 1), StoreError);
+  EXPECT_THROW(store.createUser(deviceId, "player1", {"player1", "player1"}, 1), StoreError);
   EXPECT_EQ(store.userCount(), 0);
   EXPECT_THROW(store.userByDeviceId(deviceId), StoreError);
   EXPECT_THROW(store.addCrashReports({{0, "device-1", "log", std::string("a\0b", 3), "{}", 1, 1}}, 10), StoreError);
@@ -200,7 +204,7 @@ TEST_F(PostgresStoreTest, BatchesKeepQuotesBackslashesAndBracesExactly) {
 TEST_F(PostgresStoreTest, RecoversAfterTheDatabaseDropsItsConnections) {
   const std::string url = schema_->url() + "&application_name=" + schema_->name();
   PostgresStore store(url);
-  int64_t id = store.createUser("device-1", "player1", "player1", 1).user->id;
+  int64_t id = store.createUser("device-1", "player1", {"player1", "player1"}, 1).user->id;
   {
     pqxx::connection admin(PostgresTestSchema::serverUrl());
     pqxx::nontransaction tx(admin);

@@ -22,18 +22,20 @@ struct Statement {
 
 const Statement STATEMENTS[] = {
     {"user_by_device", "SELECT id, device_id, username, is_premium, created_at FROM users WHERE device_id = $1"},
+    {"user_name_lock", "SELECT pg_advisory_xact_lock(hashtextextended($1, 0))"},
+    {"user_name_taken", "SELECT 1 FROM users WHERE username_key = $1 OR name_skeleton = $2 LIMIT 1"},
     {"user_insert",
-     "INSERT INTO users (device_id, username, username_key, created_at) VALUES ($1, $2, $3, $4) "
+     "INSERT INTO users (device_id, username, username_key, name_skeleton, created_at) VALUES ($1, $2, $3, $4, $5) "
      "ON CONFLICT DO NOTHING RETURNING id, device_id, username, is_premium, created_at"},
     {"user_count", "SELECT count(*) FROM users"},
-    // $1 device ids, $2 names, $3 name keys, $4 weeks, $5 points, $6 reached-at times.
+    // $1 device ids, $2 names, $3 name keys, $4 name skeletons, $5 weeks, $6 points, $7 reached-at times.
     {"seed_players",
      "WITH input AS ("
-     "  SELECT * FROM unnest($1::text[], $2::text[], $3::text[], $4::bigint[], $5::bigint[], $6::bigint[])"
-     "  AS t(device_id, username, username_key, week, points, reached_at)),"
+     "  SELECT * FROM unnest($1::text[], $2::text[], $3::text[], $4::text[], $5::bigint[], $6::bigint[], $7::bigint[])"
+     "  AS t(device_id, username, username_key, name_skeleton, week, points, reached_at)),"
      " added AS ("
-     "  INSERT INTO users (device_id, username, username_key, created_at)"
-     "  SELECT device_id, username, username_key, reached_at FROM input RETURNING id, device_id)"
+     "  INSERT INTO users (device_id, username, username_key, name_skeleton, created_at)"
+     "  SELECT device_id, username, username_key, name_skeleton, reached_at FROM input RETURNING id, device_id)"
      " INSERT INTO weekly_points (week, user_id, points, reached_at)"
      " SELECT i.week, a.id, i.points, i.reached_at FROM input i JOIN added a USING (device_id) WHERE i.points > 0"},
 

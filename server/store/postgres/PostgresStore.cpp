@@ -7,6 +7,7 @@
 
 #include <pqxx/pqxx>
 
+#include "server/domain/UserNames.hpp"
 #include "server/store/StoreError.hpp"
 #include "server/store/StoreFactory.hpp"
 #include "server/store/postgres/PostgresParams.hpp"
@@ -122,16 +123,24 @@ std::optional<UserRecord> PostgresStore::userByDeviceId(const std::string& devic
 }
 
 CreateUserResult PostgresStore::createUser(const std::string& deviceId, const std::string& username,
-                                           const std::string& usernameKey, int64_t nowMillis) {
+                                           const UserNameKeys& name, int64_t nowMillis) {
   return run("user creation", [&](pqxx::connection& connection) {
-    // Each statement is atomic on its own; the device is looked up again after a conflict
-    // because another process may have made its account in between.
-    pqxx::nontransaction tx(connection);
+    pqxx::work tx(connection);
     pqxx::result existing = tx.exec_prepared("user_by_device", P::text(deviceId));
     if (!existing.empty()) return CreateUserResult{CreateUserOutcome::DEVICE_HAS_ACCOUNT, userFrom(existing[0])};
-    pqxx::result inserted =
-        tx.exec_prepared("user_insert", P::text(deviceId), P::text(username), P::text(usernameKey), nowMillis);
-    if (!inserted.empty()) return CreateUserResult{CreateUserOutcome::CREATED, userFrom(inserted[0])};
+    // No index can hold the skeleton unique (old names may share one), so creations of one
+    // skeleton take turns, on every process, until their transaction ends.
+    tx.exec_prepared("user_name_lock", P::text(name.skeleton));
+    if (!tx.exec_prepared("user_name_taken", P::text(name.key), P::text(name.skeleton)).empty()) {
+      return CreateUserResult{CreateUserOutcome::NAME_TAKEN, std::nullopt};
+    }
+    pqxx::result inserted = tx.exec_prepared("user_insert", P::text(deviceId), P::text(username), P::text(name.key),
+                                             P::text(name.skeleton), nowMillis);
+    if (!inserted.empty()) {
+      tx.commit();
+      return CreateUserResult{CreateUserOutcome::CREATED, userFrom(inserted[0])};
+    }
+    // The device's account was made on another process in between.
     pqxx::result raced = tx.exec_prepared("user_by_device", P::text(deviceId));
     if (!raced.empty()) return CreateUserResult{CreateUserOutcome::DEVICE_HAS_ACCOUNT, userFrom(raced[0])};
     return CreateUserResult{CreateUserOutcome::NAME_TAKEN, std::nullopt};
@@ -147,22 +156,23 @@ int64_t PostgresStore::userCount() {
 
 void PostgresStore::seedPlayers(const std::vector<SeedPlayer>& players) {
   if (players.empty()) return;
-  std::vector<std::string> deviceIds, usernames, usernameKeys;
+  std::vector<std::string> deviceIds, usernames, usernameKeys, skeletons;
   std::vector<int64_t> weeks, points, reachedAt;
   for (const SeedPlayer& player : players) {
     deviceIds.push_back(player.deviceId);
     usernames.push_back(player.username);
     usernameKeys.push_back(player.usernameKey);
+    skeletons.push_back(UserNames::skeleton(player.username));
     weeks.push_back(player.week);
     points.push_back(player.points);
     reachedAt.push_back(player.reachedAtMillis);
   }
   std::string deviceArray = P::textArray(deviceIds), nameArray = P::textArray(usernames),
-              keyArray = P::textArray(usernameKeys);
+              keyArray = P::textArray(usernameKeys), skeletonArray = P::textArray(skeletons);
   run("seeding", [&](pqxx::connection& connection) {
     pqxx::nontransaction tx(connection);
-    tx.exec_prepared("seed_players", deviceArray, nameArray, keyArray, P::bigintArray(weeks), P::bigintArray(points),
-                     P::bigintArray(reachedAt));
+    tx.exec_prepared("seed_players", deviceArray, nameArray, keyArray, skeletonArray, P::bigintArray(weeks),
+                     P::bigintArray(points), P::bigintArray(reachedAt));
   });
 }
 

@@ -1,6 +1,10 @@
 #include "server/store/sqlite/SqliteSchema.hpp"
 
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "server/domain/UserNames.hpp"
 
 #include "server/store/Store.hpp"
 #include "server/store/StoreError.hpp"
@@ -9,9 +13,29 @@ namespace peelora::server {
 
 namespace {
 
-// Index i holds the SQL that takes the file from version i to version i + 1.
-const char* const MIGRATIONS[] = {
-    R"sql(
+// Names are compared by their confusable skeleton from version 2 on: stored names get theirs
+// computed here. Two old names that now share one both stay; the next new one is refused.
+void fillNameSkeletons(SqliteConnection& connection) {
+  std::vector<std::pair<int64_t, std::string>> users;
+  {
+    SqliteStatement all = connection.statement("SELECT id, username FROM users");
+    while (all.step()) users.emplace_back(all.columnInt(0), all.columnText(1));
+  }
+  for (const auto& [id, username] : users) {
+    SqliteStatement update = connection.statement("UPDATE users SET name_skeleton = ?1 WHERE id = ?2");
+    update.bind(1, UserNames::skeleton(username)).bind(2, id);
+    update.run();
+  }
+}
+
+struct Migration {
+  const char* sql;
+  void (*fill)(SqliteConnection&);  // after the SQL; may be null
+};
+
+// Index i takes the file from version i to version i + 1.
+const Migration MIGRATIONS[] = {
+    {R"sql(
 CREATE TABLE users (
   id INTEGER PRIMARY KEY,
   device_id TEXT NOT NULL UNIQUE,
@@ -103,6 +127,12 @@ CREATE TABLE crash_reports (
   received_at INTEGER NOT NULL
 );
 )sql",
+     nullptr},
+    {R"sql(
+ALTER TABLE users ADD COLUMN name_skeleton TEXT NOT NULL DEFAULT '';
+CREATE INDEX users_name_skeleton ON users (name_skeleton);
+)sql",
+     fillNameSkeletons},
 };
 
 constexpr int MIGRATION_COUNT = static_cast<int>(sizeof(MIGRATIONS) / sizeof(MIGRATIONS[0]));
@@ -124,7 +154,8 @@ void SqliteSchema::migrate(SqliteConnection& connection) {
                        std::to_string(STORE_SCHEMA_VERSION));
     }
     for (int v = current; v < STORE_SCHEMA_VERSION; ++v) {
-      connection.exec(MIGRATIONS[v]);
+      connection.exec(MIGRATIONS[v].sql);
+      if (MIGRATIONS[v].fill != nullptr) MIGRATIONS[v].fill(connection);
       connection.exec("PRAGMA user_version = " + std::to_string(v + 1));
     }
     connection.exec("COMMIT");

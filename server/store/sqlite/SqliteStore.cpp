@@ -1,5 +1,6 @@
 #include "server/store/sqlite/SqliteStore.hpp"
 
+#include "server/domain/UserNames.hpp"
 #include "server/store/StoreError.hpp"
 #include "server/store/sqlite/SqliteSchema.hpp"
 
@@ -89,19 +90,22 @@ std::optional<UserRecord> SqliteStore::userByDeviceId(const std::string& deviceI
 }
 
 CreateUserResult SqliteStore::createUser(const std::string& deviceId, const std::string& username,
-                                         const std::string& usernameKey, int64_t nowMillis) {
+                                         const UserNameKeys& name, int64_t nowMillis) {
   return writer_->write([&](SqliteConnection& connection) {
     if (auto existing = findUser(connection, deviceId)) {
       return CreateUserResult{CreateUserOutcome::DEVICE_HAS_ACCOUNT, existing};
     }
     {
-      SqliteStatement taken = connection.statement("SELECT 1 FROM users WHERE username_key = ?1");
-      taken.bind(1, usernameKey);
+      // The one writer makes the check and the insert atomic.
+      SqliteStatement taken =
+          connection.statement("SELECT 1 FROM users WHERE username_key = ?1 OR name_skeleton = ?2");
+      taken.bind(1, name.key).bind(2, name.skeleton);
       if (taken.step()) return CreateUserResult{CreateUserOutcome::NAME_TAKEN, std::nullopt};
     }
     SqliteStatement insert = connection.statement(
-        "INSERT INTO users (device_id, username, username_key, is_premium, created_at) VALUES (?1, ?2, ?3, 0, ?4)");
-    insert.bind(1, deviceId).bind(2, username).bind(3, usernameKey).bind(4, nowMillis);
+        "INSERT INTO users (device_id, username, username_key, name_skeleton, is_premium, created_at) "
+        "VALUES (?1, ?2, ?3, ?4, 0, ?5)");
+    insert.bind(1, deviceId).bind(2, username).bind(3, name.key).bind(4, name.skeleton).bind(5, nowMillis);
     insert.run();
     UserRecord user{connection.lastInsertId(), deviceId, username, false, nowMillis};
     return CreateUserResult{CreateUserOutcome::CREATED, user};
@@ -118,8 +122,13 @@ void SqliteStore::seedPlayers(const std::vector<SeedPlayer>& players) {
   writer_->write([&](SqliteConnection& connection) {
     for (const SeedPlayer& player : players) {
       SqliteStatement insert = connection.statement(
-          "INSERT INTO users (device_id, username, username_key, is_premium, created_at) VALUES (?1, ?2, ?3, 0, ?4)");
-      insert.bind(1, player.deviceId).bind(2, player.username).bind(3, player.usernameKey).bind(4, player.reachedAtMillis);
+          "INSERT INTO users (device_id, username, username_key, name_skeleton, is_premium, created_at) "
+          "VALUES (?1, ?2, ?3, ?4, 0, ?5)");
+      insert.bind(1, player.deviceId)
+          .bind(2, player.username)
+          .bind(3, player.usernameKey)
+          .bind(4, UserNames::skeleton(player.username))
+          .bind(5, player.reachedAtMillis);
       insert.run();
       if (player.points <= 0) continue;
       SqliteStatement points = connection.statement(

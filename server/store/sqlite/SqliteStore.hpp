@@ -23,7 +23,7 @@ class SqliteStore final : public Store {
 
   std::optional<UserRecord> userByDeviceId(const std::string& deviceId) override;
   CreateUserResult createUser(const std::string& deviceId, const std::string& username,
-                              const std::string& usernameKey, int64_t nowMillis) override;
+                              const UserNameKeys& name, int64_t nowMillis) override;
   int64_t userCount() override;
   void seedPlayers(const std::vector<SeedPlayer>& players) override;
 
