@@ -50,10 +50,12 @@ class CurrentGame {
   // The session as at the start of a run (for tests).
   static void reset();
 
- private:
-  // Wider than the amounts: remotely configured amounts must not overflow the product.
-  static int64_t maxPointsInRound();
+  // The most points a game can reach: the scale of the final score. Wider than the amounts:
+  // remotely configured amounts must not overflow the product.
   static int64_t maxPointsInGame();
+
+ private:
+  static int64_t maxPointsInRound();
 
   static inline int32_t points = 0;
 };

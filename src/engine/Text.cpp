@@ -1,5 +1,8 @@
 #include "engine/Text.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/Renderer.hpp"
 #include "engine/RichText.hpp"
 #include "engine/Transform.hpp"
@@ -29,11 +32,33 @@ TextStyle Text::style() const {
   return s;
 }
 
+namespace {
+
+float scaleOf(const Transform& transform) {
+  const Vec3 s = transform.lossyScale();
+  return std::min(std::fabs(s.x), std::fabs(s.y));
+}
+
+}  // namespace
+
+std::vector<TextRun> Text::drawnRuns() const {
+  std::vector<TextRun> scaled = runs();
+  const float scale = scaleOf(transform());
+  for (TextRun& run : scaled) run.fontSize *= scale;
+  return scaled;
+}
+
+TextStyle Text::drawnStyle() const {
+  TextStyle s = style();
+  s.fontSize *= scaleOf(transform());
+  return s;
+}
+
 void Text::draw(Renderer& renderer) const {
   if (text.empty()) {
     return;
   }
-  renderer.drawText(runs(), transform().worldRect(), style(), transform().rotationZ());
+  renderer.drawText(drawnRuns(), transform().worldRect(), drawnStyle(), transform().rotationZ());
 }
 
 }  // namespace peelora

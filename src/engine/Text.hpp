@@ -24,6 +24,10 @@ class Text : public Graphic {
 
   std::vector<TextRun> runs() const;
   TextStyle style() const;
+  // As drawn: the font sizes follow the object's scale (the smaller of x and y), so a label grows
+  // and shrinks with its object, as its box does.
+  std::vector<TextRun> drawnRuns() const;
+  TextStyle drawnStyle() const;
   void draw(Renderer& renderer) const override;
 };
 

@@ -35,6 +35,7 @@ struct DemoPointer {
   bool held = false;
   bool wasHeld = false;
   Vec2 position{};
+  bool back = false;
 };
 DemoPointer pointer;
 
@@ -80,6 +81,8 @@ void AutoPlayer::applyPointer(InputState& input) {
     input.pointerScreenPosition = Letterbox(input.screenSize).designToWindow(pointer.position);
   }
   pointer.wasHeld = held;
+  if (pointer.back) input.backKeyDown = input.anyKeyDown = true;
+  pointer.back = false;
 }
 
 Button* AutoPlayer::buttonNamed(const std::string& name) {
@@ -130,15 +133,19 @@ Routine AutoPlayer::play() {
 
 Routine AutoPlayer::playMenu() {
   co_await seconds(SETTLE_SECONDS);
-  co_await screenshot(PlayMenuScene::NAME);
+  co_await screenshot("MainMenu");
   co_await tap("PlayButton");
 }
 
 Routine AutoPlayer::playScratch() {
+  co_await nextFrame();
+  if (active("LoadingScreen")) co_await screenshot("Loading");
   co_await seconds(SETTLE_SECONDS);
   co_await until([] { return !active("LoadingScreen") || errorScreenShown(); });
   if (errorScreenShown()) co_return;
   co_await seconds(0.2f);
+  co_await screenshot("Scratch");
+  if (finished == 0 && CurrentGame::currentRound == 1) co_await lookAtLeaveDialog();
   // Two to four strokes across the card, a few frames each, as a finger would.
   const int strokes = 2 + static_cast<int>(random() % 3);
   for (int stroke = 0; stroke < strokes; ++stroke) {
@@ -161,19 +168,25 @@ Routine AutoPlayer::playScratch() {
     pointer.held = false;
     co_await seconds(0.15f);
   }
-  co_await screenshot(SceneNames::SINGLE_PLAYER_SCENE);
+  co_await screenshot("Scratched");
   co_await seconds(0.3f);
   co_await tap("GuessButton");
 }
 
 Routine AutoPlayer::playGuess() {
   co_await seconds(SETTLE_SECONDS);
+  co_await screenshot("Guess");
   const char* options[] = {"Option1", "Option2", "Option3", "Option4"};
   co_await tap(options[random() % 4]);
+  // The verdict on the chosen button, once its pop has settled a little.
+  co_await seconds(0.4f);
+  co_await screenshot("Chosen");
   co_await until([] { return active("ButtonNext") || errorScreenShown(); });
+  co_await seconds(0.5f);
+  co_await screenshot("Completion");
   // Let the bonus animation play out before moving on.
-  co_await seconds(2.0f);
-  co_await screenshot(SceneNames::GUESSING_SCENE);
+  co_await seconds(1.5f);
+  co_await screenshot("Completed");
   const bool last = CurrentGame::isLastRound();
   co_await tap("ButtonNext");
   if (last) co_await closeInterstitial();
@@ -188,7 +201,7 @@ Routine AutoPlayer::playFinalScore() {
   const double since = Time::time();
   co_await until([since] { return active("FreePlayCountText") || Time::time() - since > 10.0; });
   co_await seconds(1.0f);
-  co_await screenshot(SceneNames::FINAL_SCORE_SCENE);
+  co_await screenshot("FinalScore");
   co_await tap("BackButton");
 }
 
@@ -217,21 +230,34 @@ Routine AutoPlayer::closeInterstitial() {
   if (interstitial->isShowing()) co_await tapAt(CLOSE_BUTTON);
 }
 
-Routine AutoPlayer::screenshot(const char* scene) {
-  if (screenshotDir.empty() || shotScenes.count(scene)) co_return;
-  shotScenes.insert(scene);
+Routine AutoPlayer::lookAtLeaveDialog() {
+  pointer.back = true;
+  co_await nextFrame();
+  co_await seconds(0.3f);
+  co_await screenshot("LeaveDialog");
+  co_await tap("ButtonCancel");
+  co_await seconds(0.2f);
+}
+
+Routine AutoPlayer::screenshot(const char* state) {
+  if (screenshotDir.empty()) co_return;
   // The frame is complete after drawing, before it is shown.
   co_await endOfFrame();
   const auto frame = PlatformHooks::captureFrame();
   if (!frame) {
-    Log::error(std::string("Autoplay: no frame to save for ") + scene);
+    Log::error(std::string("Autoplay: no frame to save for ") + state);
     co_return;
   }
   std::error_code error;
   std::filesystem::create_directories(screenshotDir, error);
-  const std::string number = std::to_string(++shots);
-  const std::string path =
-      (std::filesystem::path(screenshotDir) / ((number.size() < 2 ? "0" : "") + number + "-" + scene + ".png")).string();
+  std::string number = std::to_string(++shots);
+  number.insert(0, number.size() < 3 ? 3 - number.size() : 0, '0');
+  const std::string scene = SceneManager::activeSceneName();
+  const bool inRound = scene == SceneNames::SINGLE_PLAYER_SCENE || scene == SceneNames::GUESSING_SCENE;
+  std::string name = number + "-g" + std::to_string(finished + (scene == SceneNames::FINAL_SCORE_SCENE ? 0 : 1));
+  if (inRound) name += "-r" + std::to_string(CurrentGame::currentRound);
+  name += std::string("-") + state + ".png";
+  const std::string path = (std::filesystem::path(screenshotDir) / name).string();
   std::string why;
   if (ImageDecoder::savePng(*frame, path, &why)) {
     Log::info("Autoplay: saved " + path);

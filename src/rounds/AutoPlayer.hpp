@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <random>
-#include <set>
 #include <string>
 
 #include "engine/Component.hpp"
@@ -22,7 +21,8 @@ class Button;
 class AutoPlayer : public Component {
  public:
   int games = 1;
-  // Where one picture of every scene passed is saved; empty for none.
+  // Where a picture of every state a player meets is saved, numbered in order, so a person can
+  // page through whole games; empty for none.
   std::string screenshotDir;
 
   // Puts an AutoPlayer among the kept objects; starts a new run, which has not failed yet.
@@ -43,8 +43,11 @@ class AutoPlayer : public Component {
   Routine playScratch();
   Routine playGuess();
   Routine playFinalScore();
-  // A literal scene name: no owning temporaries inside a co_await (g++ 12 destroys them twice).
-  Routine screenshot(const char* scene);
+  // A literal state name: no owning temporaries inside a co_await (g++ 12 destroys them twice).
+  // Inside a game the file name also tells the game and round ("014-g1-r3-Guess.png").
+  Routine screenshot(const char* state);
+  // The back key in the next frame: the leave-game dialog, looked at and closed with "Stay".
+  Routine lookAtLeaveDialog();
   static Button* buttonNamed(const std::string& name);
   // Press in the next frame, release in the one after, at the centre of the button's rect.
   Routine tap(const char* buttonName);
@@ -55,7 +58,6 @@ class AutoPlayer : public Component {
   static inline bool failedRun = false;
   int finished = 0;
   int shots = 0;
-  std::set<std::string> shotScenes;
   std::mt19937 random{20261223};
 };
 

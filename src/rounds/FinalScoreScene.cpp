@@ -1,5 +1,6 @@
 #include "rounds/FinalScoreScene.hpp"
 
+#include "core/CurrentGame.hpp"
 #include "core/LoadingCircle.hpp"
 #include "core/Overlays.hpp"
 #include "engine/Canvas.hpp"
@@ -38,11 +39,20 @@ void FinalScoreScene::build(Scene& scene) {
   }
   controller.stars = &stars;
 
-  controller.pointsSlider = &L::pointsBar(scene, canvas, "PointsSlider", {190, 760, 700, 64}, {-350, -190, 700, 170});
-  controller.pointsSlider->gameObject().findChild("Text")->getComponent<Text>()->fontSize = 150;
-  controller.comment = &L::label(scene, canvas, "Comment", {90, 860, 900, 200}, "", 66, Color::white());
+  // The points, then their scale ("27 / 100") and the bar against the game's maximum. Both
+  // numbers sit on one line bottom up, the points ending and the scale starting at the middle.
+  controller.pointsSlider = &L::pointsBar(scene, canvas, "PointsSlider", {190, 820, 700, 64});
+  Text& points = *controller.pointsSlider->gameObject().findChild("Text")->getComponent<Text>();
+  points.transform().setLocalPosition({-200, -152, 0});
+  points.transform().setSize({500, 180});
+  points.fontSize = 150;
+  points.alignment = TextAnchor::LowerRight;
+  Text& scale = L::label(scene, canvas, "PointsScale", {610, 613, 400, 160},
+                         "/ " + std::to_string(CurrentGame::maxPointsInGame()), 80, Color{255, 255, 255, 220});
+  scale.alignment = TextAnchor::LowerLeft;
+  controller.comment = &L::label(scene, canvas, "Comment", {90, 910, 900, 170}, "", 66, Color::white());
 
-  GameObject& info = L::object(scene, &canvas, "FreePlayInfoText", {90, 1070, 900, 130});
+  GameObject& info = L::object(scene, &canvas, "FreePlayInfoText", {90, 1085, 900, 120});
   Text& infoText = info.addComponent<Text>();
   infoText.fontSize = 44;
   infoText.color = Color{255, 255, 255, 220};

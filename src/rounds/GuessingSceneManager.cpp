@@ -87,6 +87,7 @@ void GuessingSceneManager::chooseOption(const OptionPtr& option, Button& button)
     AudioUtils::getInstance().playCorrectAnswer();
     Log::info(CORRECT_ANSWER);
     if (background) background->color = correctAnswerColor;
+    if (verdict) verdict->markChoice(button, true);
     Tweens::scaleFrom(object, Vec3{1.2f, 1.2f, 1.0f}, 0.7f).setEase(Ease::InOutSine);
     correctAnswerAnimation();
     CurrentGame::addPointsForCorrectAnswer();
@@ -99,6 +100,7 @@ void GuessingSceneManager::chooseOption(const OptionPtr& option, Button& button)
       background->color = incorrectAnswerColor;
       if (incorrectButtonSprite) background->sprite = incorrectButtonSprite;
     }
+    if (verdict) verdict->markChoice(button, false);
   }
   answerHasBeenChosen = true;
 
@@ -218,7 +220,9 @@ Routine GuessingSceneManager::completeLevel() {
                                         CurrentGame::orginalTextureHeight);
     }
   }
-  if (answer) answer->text = firstLetterUppercase(CurrentGame::getCorrectAnswerName());
+  const std::string answerName = firstLetterUppercase(CurrentGame::getCorrectAnswerName());
+  if (answer) answer->text = answerName;
+  if (verdict) verdict->showOutcome(correctAnswerHasBeenChosen, answerName, CurrentGame::currentRoundPoints);
 }
 
 void GuessingSceneManager::nextLevel() {

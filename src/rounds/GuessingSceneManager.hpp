@@ -17,6 +17,7 @@
 #include "engine/SpriteRenderer.hpp"
 #include "engine/Text.hpp"
 #include "engine/UiImage.hpp"
+#include "rounds/GuessVerdict.hpp"
 
 namespace peelora {
 
@@ -41,6 +42,8 @@ class GuessingSceneManager : public Component {
   Color incorrectAnswerColor = Color::fromFloats(1, 0, 0, 1);
   bool answerHasBeenChosen = false;
   bool correctAnswerHasBeenChosen = false;
+  // The scene's verdict marks and lines; optional.
+  Ref<GuessVerdict> verdict;
 
   void start() override;
   void update(float dt) override;

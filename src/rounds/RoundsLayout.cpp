@@ -4,7 +4,9 @@
 #include "engine/UiImage.hpp"
 #include "menus/DialogScreenBackButton.hpp"
 #include "rounds/ButtonSquish.hpp"
+#include "rounds/KeyLip.hpp"
 #include "rounds/RoundsArt.hpp"
+#include "rounds/TextOutline.hpp"
 
 namespace peelora {
 
@@ -25,10 +27,9 @@ GameObject& RoundsLayout::panel(Scene& scene, GameObject& parent, const std::str
   return made;
 }
 
-Text& RoundsLayout::label(Scene& scene, GameObject& parent, const std::string& name, Rect rect,
-                          const std::string& text, float size, Color color) {
-  GameObject& made = object(scene, &parent, name, rect);
-  auto& label = made.addComponent<Text>();
+namespace {
+
+Text& styled(Text& label, const std::string& text, float size, Color color) {
   label.text = text;
   label.fontSize = size;
   label.color = color;
@@ -36,23 +37,41 @@ Text& RoundsLayout::label(Scene& scene, GameObject& parent, const std::string& n
   return label;
 }
 
+}  // namespace
+
+Text& RoundsLayout::label(Scene& scene, GameObject& parent, const std::string& name, Rect rect,
+                          const std::string& text, float size, Color color) {
+  return styled(object(scene, &parent, name, rect).addComponent<Text>(), text, size, color);
+}
+
+Text& RoundsLayout::outlinedLabel(Scene& scene, GameObject& parent, const std::string& name, Rect rect,
+                                  const std::string& text, float size, Color color) {
+  GameObject& made = object(scene, &parent, name, rect);
+  made.addComponent<TextOutline>();
+  return styled(made.addComponent<Text>(), text, size, color);
+}
+
 Button& RoundsLayout::button(Scene& scene, GameObject& parent, const std::string& name, Rect rect, Color color,
                              Color lip, const std::string& text, float textSize) {
   const float radius = rect.height / 2;
   GameObject& made = object(scene, &parent, name, rect);
   // The lip is a child drawn first, a little lower, so the button reads as a raised key.
-  panel(scene, made, "Lip", {-rect.width / 2, -rect.height / 2 + 12, rect.width, rect.height}, lip, radius);
+  GameObject& lipObject =
+      panel(scene, made, "Lip", {-rect.width / 2, -rect.height / 2 + 12, rect.width, rect.height}, lip, radius);
   GameObject& face = panel(scene, made, "Face", {-rect.width / 2, -rect.height / 2, rect.width, rect.height}, color,
                            radius);
   auto& button = made.addComponent<Button>();
   button.targetGraphic = face.getComponent<UiImage>();
   made.addComponent<ButtonSquish>();
+  auto& keyLip = made.addComponent<KeyLip>();
+  keyLip.face = face.getComponent<UiImage>();
+  keyLip.lip = lipObject.getComponent<UiImage>();
   label(scene, made, "Label", {-rect.width / 2, -rect.height / 2, rect.width, rect.height}, text, textSize,
         Color::white());
   return button;
 }
 
-Slider& RoundsLayout::pointsBar(Scene& scene, GameObject& parent, const std::string& name, Rect rect, Rect textRect) {
+Slider& RoundsLayout::pointsBar(Scene& scene, GameObject& parent, const std::string& name, Rect rect) {
   GameObject& made = object(scene, &parent, name, rect);
   auto& slider = made.addComponent<Slider>();
   slider.interactable = false;
@@ -60,8 +79,30 @@ Slider& RoundsLayout::pointsBar(Scene& scene, GameObject& parent, const std::str
   slider.backgroundColor = Color{255, 255, 255, 90};
   slider.fillColor = GOLD;
   slider.setValueWithoutNotify(1.0f);
-  label(scene, made, "Text", textRect, "", 52, Color::white());
+  outlinedLabel(scene, made, "Text", {-rect.width / 2, -rect.height / 2, rect.width, rect.height}, "", 50,
+                Color::white());
   return slider;
+}
+
+Text& RoundsLayout::categoryPill(Scene& scene, GameObject& canvas) {
+  // Two lines of a long category still fit.
+  GameObject& pill = panel(scene, canvas, "CategoryPill", {190, 230, 700, 148}, PINK, 65);
+  return label(scene, pill, "CategoryName", {-340, -74, 680, 148}, "", 60, Color::white());
+}
+
+void RoundsLayout::cardFrame(Scene& scene, GameObject& canvas) {
+  const float width = CARD_WIDTH * CARD_SCALE + 40;
+  const float height = CARD_HEIGHT * CARD_SCALE + 40;
+  const float top = CARD_CENTRE_Y - height / 2;
+  panel(scene, canvas, "CardShadow", {546 - width / 2, top + 18, width, height}, SHADOW, 48);
+  panel(scene, canvas, "CardFrame", {540 - width / 2, top, width, height}, Color::white(), 48);
+}
+
+GameObject& RoundsLayout::cardLayer(Scene& scene, GameObject& canvas, const std::string& name) {
+  GameObject& layer =
+      object(scene, &canvas, name, {540.0f - CARD_WIDTH / 2, CARD_CENTRE_Y - CARD_HEIGHT / 2, CARD_WIDTH, CARD_HEIGHT});
+  layer.transform().setLocalScale({CARD_SCALE, CARD_SCALE, 1.0f});
+  return layer;
 }
 
 void RoundsLayout::backdrop(Scene& scene, GameObject& canvas) {

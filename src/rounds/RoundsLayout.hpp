@@ -9,6 +9,7 @@
 #include "engine/Scene.hpp"
 #include "engine/Slider.hpp"
 #include "engine/Text.hpp"
+#include "rounds/CardSize.hpp"
 
 namespace peelora {
 
@@ -34,11 +35,26 @@ class RoundsLayout {
                            float radius);
   static Text& label(Scene& scene, GameObject& parent, const std::string& name, Rect rect, const std::string& text,
                      float size, Color color);
+  // A label with a dark rim, for text over the card or the foil.
+  static Text& outlinedLabel(Scene& scene, GameObject& parent, const std::string& name, Rect rect,
+                             const std::string& text, float size, Color color);
   // A rounded button with a darker lip under it and a label child named "Label".
   static Button& button(Scene& scene, GameObject& parent, const std::string& name, Rect rect, Color color,
                         Color lip, const std::string& text, float textSize);
-  // A bar that shows a value only; the text child is named "Text".
-  static Slider& pointsBar(Scene& scene, GameObject& parent, const std::string& name, Rect rect, Rect textRect);
+  // A bar that shows a value only; the text child, named "Text", sits on the bar's middle, so the
+  // bar and its number stay centred together (and inside the screen) when the bar pops.
+  static Slider& pointsBar(Scene& scene, GameObject& parent, const std::string& name, Rect rect);
+
+  // The card of both round scenes: the 550 x 600 picture shown 1.2 times, centred under the
+  // category pill, so the round fills the portrait screen.
+  static constexpr float CARD_SCALE = 1.2f;
+  static constexpr float CARD_CENTRE_Y = 770.0f;
+  // The category's pill above the card; gives its label.
+  static Text& categoryPill(Scene& scene, GameObject& canvas);
+  // The white frame and shadow around the card.
+  static void cardFrame(Scene& scene, GameObject& canvas);
+  // An object of the card's size and place, for one layer of the card (picture, cover).
+  static GameObject& cardLayer(Scene& scene, GameObject& canvas, const std::string& name);
 
   // The full-screen backdrop: a vivid gradient with soft confetti.
   static void backdrop(Scene& scene, GameObject& canvas);

@@ -6,7 +6,6 @@
 #include "engine/Scene.hpp"
 #include "engine/SpriteRenderer.hpp"
 #include "engine/UiImage.hpp"
-#include "rounds/CardSize.hpp"
 #include "rounds/PointsBarFeedback.hpp"
 #include "rounds/Pulse.hpp"
 #include "rounds/RoundHeader.hpp"
@@ -26,34 +25,31 @@ void SinglePlayerScene::build(Scene& scene) {
   auto& controller = canvas.addComponent<SinglePlayerSceneManager>();
   RoundHeader::build(scene, canvas);
 
-  GameObject& categoryPill = L::panel(scene, canvas, "CategoryPill", {190, 250, 700, 130}, L::PINK, 65);
-  controller.categoryName = &L::label(scene, categoryPill, "CategoryName", {-340, -65, 680, 130}, "", 68,
-                                      Color::white());
-
-  // The card: a white frame, the picture, the foil over it. Its centre is (540, 740).
-  L::panel(scene, canvas, "CardShadow", {251, 438, 590, 640}, L::SHADOW, 44);
-  L::panel(scene, canvas, "CardFrame", {245, 420, 590, 640}, Color::white(), 44);
-  GameObject& picture = L::object(scene, &canvas, "Background", {265, 440, CARD_WIDTH, CARD_HEIGHT});
+  controller.categoryName = &L::categoryPill(scene, canvas);
+  L::cardFrame(scene, canvas);
+  GameObject& picture = L::cardLayer(scene, canvas, "Background");
   controller.background = &picture.addComponent<SpriteRenderer>();
-  GameObject& card = L::object(scene, &canvas, "ScratchCard", {265, 440, CARD_WIDTH, CARD_HEIGHT});
+  GameObject& card = L::cardLayer(scene, canvas, "ScratchCard");
   controller.scratchProgress = &card.addComponent<ScratchCard>();
 
-  GameObject& hint = L::panel(scene, canvas, "ScratchHint", {290, 665, 500, 150}, L::DIM, 75);
+  GameObject& hint = L::panel(scene, canvas, "ScratchHint", {290, L::CARD_CENTRE_Y - 75, 500, 150}, L::DIM, 75);
   L::label(scene, hint, "Text", {-240, -75, 480, 150}, "Scratch me!", 64, Color::white());
   hint.addComponent<Pulse>();
   controller.scratchHint = &hint;
 
-  controller.pointsSlider = &L::pointsBar(scene, canvas, "PointsSlider", {140, 1150, 640, 60}, {340, -50, 220, 100});
+  L::label(scene, canvas, "PointsCaption", {190, 1170, 700, 56}, "Points you keep", 40, Color{255, 255, 255, 210});
+  controller.pointsSlider = &L::pointsBar(scene, canvas, "PointsSlider", {190, 1232, 700, 84});
   controller.pointsSlider->gameObject().addComponent<PointsBarFeedback>();
-  L::label(scene, canvas, "PointsCaption", {140, 1080, 640, 60}, "Points you keep", 40, Color{255, 255, 255, 210});
 
-  controller.guessButton = &L::button(scene, canvas, "GuessButton", {240, 1380, 600, 190}, L::ORANGE, L::DARK_ORANGE,
+  controller.guessButton = &L::button(scene, canvas, "GuessButton", {240, 1400, 600, 190}, L::ORANGE, L::DARK_ORANGE,
                                       "Guess!", 92);
-  L::label(scene, canvas, "Tip", {90, 1680, 900, 120}, "The less you scratch, the more you score", 42,
+  L::label(scene, canvas, "Tip", {90, 1660, 900, 110}, "The less you scratch, the more you score", 42,
            Color{255, 255, 255, 200});
 
   GameObject& loading = Overlays::placeLoadingScreen(scene);
   controller.loadingScreen = &loading;
+  // Under the spinner: what the wait is for, so a slow or broken address never looks frozen.
+  controller.loadingText = &L::label(scene, loading, "Status", {140, 1060, 800, 100}, "", 52, Color::white());
   controller.dialogScreen = &L::leaveGameDialog(scene, &loading);
   Overlays::placeErrorScreen(scene);
   scene.endBuild();

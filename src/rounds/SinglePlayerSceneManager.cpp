@@ -15,6 +15,7 @@
 #include "rounds/PictureFitting.hpp"
 #include "rounds/PictureRequest.hpp"
 #include "rounds/ScratchPoints.hpp"
+#include "rounds/ScratchedCard.hpp"
 
 namespace peelora {
 
@@ -28,6 +29,7 @@ constexpr const char* EMPTY_CACHE =
 
 void SinglePlayerSceneManager::start() {
   round = ++roundSerial;
+  ScratchedCard::clear();
   CurrentGame::resetCurrentRoundPoints();
   if (Text* text = sliderText()) text->text = std::to_string(CurrentGame::amountOfPoints_scratching()) + POINTS_SUFFIX;
   if (CurrentGame::gameType == CurrentGame::GameType::CHALLENGE) {
@@ -75,6 +77,7 @@ void SinglePlayerSceneManager::startFreePlay() {
 void SinglePlayerSceneManager::startScene(const PicturePtr& pictureDto) {
   if (categoryName) categoryName->text = pictureDto && pictureDto->category ? *pictureDto->category : "";
   if (loadingScreen) loadingScreen->setActive(true);
+  if (loadingText) loadingText->text = LOADING_PICTURE;
   Dispatcher::instance().enqueue(loadImageUnderScratchcard(Ref<SinglePlayerSceneManager>(this),
                                                            pictureDto && pictureDto->url ? *pictureDto->url : "",
                                                            round));
@@ -93,6 +96,7 @@ Routine SinglePlayerSceneManager::loadImageUnderScratchcard(Ref<SinglePlayerScen
     if (!request->failed()) break;
     Log::error("Error while downloading image");
     Log::error(request->error());
+    if (self->loadingText) self->loadingText->text = RETRYING;
     request.reset();
     co_await seconds(1.0f);
     if (!self || round != roundSerial) co_return;
@@ -130,6 +134,8 @@ void SinglePlayerSceneManager::update(float) {
 
 void SinglePlayerSceneManager::changeToGuessingScene() {
   AudioUtils::getInstance().playClick();
+  // The guessing round shows the card as it is left here.
+  ScratchedCard::keep(background ? background->sprite : nullptr, scratchProgress ? scratchProgress->cover() : nullptr);
   Log::info("Points in this round: " + std::to_string(CurrentGame::currentRoundPoints));
   SceneManager::loadScene(SceneNames::GUESSING_SCENE);
 }

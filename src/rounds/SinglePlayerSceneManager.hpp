@@ -34,6 +34,10 @@ class SinglePlayerSceneManager : public Component {
   float freePercentToScratch = 0.1f;
   Ref<ScratchCard> scratchProgress;
   Ref<GameObject> scratchHint;
+  // The loading overlay's line: "Loading picture…", then "Retrying…" once a download failed.
+  Ref<Text> loadingText;
+  static constexpr const char* LOADING_PICTURE = "Loading picture\u2026";
+  static constexpr const char* RETRYING = "Retrying\u2026";
 
   void start() override;
   void update(float dt) override;

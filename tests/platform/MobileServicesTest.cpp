@@ -182,7 +182,9 @@ TEST_F(DesktopMobileServicesTest, SharingCopiesTheTextSavesThePictureAndSaysSo) 
     saved += entry.path().extension() == ".png" ? 1 : 0;
   }
   EXPECT_EQ(saved, 1u);
-  EXPECT_EQ(notices_.back().rfind("Picture saved to ", 0), 0u);
+  EXPECT_EQ(notices_.back(),
+            "Picture saved to " + dir_.filename().string() + "/Pictures; the message is on the clipboard")
+      << "the folder as a player finds it, not the whole path";
 }
 
 TEST_F(DesktopMobileServicesTest, AStoreReviewIsAskedForAtMostOnceInItsInterval) {

@@ -1,6 +1,9 @@
 #include "RoundsFixture.hpp"
 #include "core/UserDto.hpp"
 #include "rounds/GuessingSceneManager.hpp"
+#include "rounds/KeyLip.hpp"
+#include "rounds/ScratchCard.hpp"
+#include "rounds/VerdictMark.hpp"
 
 namespace peelora {
 namespace {
@@ -35,6 +38,58 @@ TEST_F(GuessingRound, ShowsTheOptionsCapitalisedAndHidesWhatComesLater) {
   EXPECT_FALSE(shown("Canvas/BonusText"));
   EXPECT_EQ(text("Canvas/PointsSlider/Text").text, "7 pts");
   EXPECT_EQ(text("Canvas/ScorePill/TotalScore").text, "0");
+}
+
+TEST_F(GuessingRound, ShowsTheCardAsTheScratchRoundLeftItUnderItsCategory) {
+  startFreeGame();
+  step(2);
+  const Rect card = object("Canvas/ScratchCard")->transform().worldRect();
+  dragAcross({card.x + 30, card.centre().y}, {card.right() - 30, card.centre().y}, 8);
+  auto* scratch = object("Canvas/ScratchCard")->getComponent<ScratchCard>();
+  const std::shared_ptr<Image> cover = scratch->cover();
+  const std::shared_ptr<Sprite> picture = object("Canvas/Background")->getComponent<SpriteRenderer>()->sprite;
+  ASSERT_GT(scratch->progress(), 0.0f);
+  press(button("Canvas/GuessButton"));
+  step();
+  ASSERT_EQ(SceneManager::activeSceneName(), "GuessingScene");
+  EXPECT_EQ(object("Canvas/CardCover")->getComponent<UiImage>()->image, cover) << "the same scratched cover";
+  EXPECT_EQ(object("Canvas/CardPicture")->getComponent<UiImage>()->sprite, picture) << "over the same picture";
+  EXPECT_TRUE(shown("Canvas/CardPicture"));
+  EXPECT_EQ(text("Canvas/CategoryPill/CategoryName").text, CurrentGame::picture->category.value());
+
+  press(correct());
+  stepSeconds(1.6f);
+  EXPECT_FALSE(shown("Canvas/CardCover")) << "the cover comes off once the whole picture shows";
+}
+
+// A verdict that reads without telling green from red: a tick or a cross on the chosen button,
+// and a line after the wait; a wrong answer's scratch points fall away.
+TEST_F(GuessingRound, TheVerdictIsATickOrACrossAndALine) {
+  const struct {
+    int option;
+    bool correct;
+    const char* line;
+    bool forfeitShown;
+  } cases[] = {{2, true, "Correct!", false}, {3, false, "It was Fox", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    enterGuessing();
+    press(option(c.option));
+    const std::string path = "Canvas/Option" + std::to_string(c.option);
+    ASSERT_TRUE(shown(path + "/Verdict"));
+    EXPECT_EQ(object(path + "/Verdict")->getComponent<VerdictMark>()->correct, c.correct);
+    EXPECT_FALSE(shown("Canvas/Option1/Verdict")) << "only the chosen button is marked";
+    step(2);
+    const Color face = object(path + "/Face")->getComponent<UiImage>()->color;
+    EXPECT_EQ(object(path + "/Lip")->getComponent<UiImage>()->color, KeyLip::shadeOf(face)) << "the whole key is tinted";
+    stepSeconds(1.1f);
+    EXPECT_EQ(text("Canvas/VerdictLine").text, c.line);
+    EXPECT_TRUE(shown("Canvas/VerdictLine"));
+    EXPECT_EQ(shown("Canvas/ForfeitedPoints"), c.forfeitShown);
+    if (c.forfeitShown) EXPECT_EQ(text("Canvas/ForfeitedPoints").text, "-7 pts");
+    stepSeconds(1.5f);
+    EXPECT_FALSE(shown("Canvas/ForfeitedPoints")) << "the forfeited points have fallen away";
+  }
 }
 
 TEST_F(GuessingRound, OnlyTheFirstClickCounts) {

@@ -24,6 +24,7 @@
 #include "platform/services/MemoryRemoteConfigClient.hpp"
 #include "rounds/PictureRequest.hpp"
 #include "rounds/RoundsScenes.hpp"
+#include "rounds/ScratchedCard.hpp"
 
 namespace peelora::test {
 
@@ -58,6 +59,7 @@ class RoundsFixture : public SceneDriver {
     SharedData::reset();
     ServicesUtils::setApp(nullptr);
     FreePlayService::picsCacheL1.clear();
+    ScratchedCard::clear();
   }
 
   void SetUp() override {

@@ -99,10 +99,20 @@ TEST_F(ScratchRound, AFailingDownloadKeepsTheOverlayAndRetriesOnceASecond) {
   EXPECT_LE(downloads[url], 5);
   EXPECT_EQ(countLines("Downloading for image..."), downloads[url]);
   EXPECT_EQ(countLines("HTTP/1.1 404 Not Found"), downloads[url]);
+  EXPECT_EQ(text("LoadingScreen/Status").text, "Retrying\u2026") << "the overlay says why the wait goes on";
   failingUrls.clear();
   stepSeconds(1.2f);
   EXPECT_FALSE(shown("LoadingScreen"));
   EXPECT_EQ(countLines("No network problem"), 1);
+}
+
+TEST_F(ScratchRound, TheLoadingOverlaySaysAPictureIsComing) {
+  fillCache(1);
+  heldUrls.insert(FreePlayService::picsCacheL1[0]->url.value());
+  startFreeGame();
+  step(5);
+  EXPECT_TRUE(shown("LoadingScreen"));
+  EXPECT_EQ(text("LoadingScreen/Status").text, "Loading picture\u2026");
 }
 
 TEST_F(ScratchRound, APictureThatNeverComesReloadsTheRoundWithAnotherPictureAfter15Seconds) {

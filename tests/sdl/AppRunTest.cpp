@@ -152,7 +152,7 @@ TEST(AppRun, ServicesReachTheWindowThroughThePlatformHooks) {
   const auto decoded = ImageDecoder::decodeFile(shot.string());
   ASSERT_TRUE(decoded.image) << decoded.error;
   for (const auto& frame : {HookUser::captured, decoded.image}) {
-    const Color pill = frame->getPixel(150, 1695);
+    const Color pill = frame->getPixel(150, 1795);
     EXPECT_LT(pill.r, 90) << "the notice is drawn over the scene";
     EXPECT_NE(frame->getPixel(540, 900), pill);
   }

@@ -38,6 +38,15 @@ bool isSafeName(const std::string& name) {
   return true;
 }
 
+// What a player needs to find the picture: the folder and its parent ("Pictures/Peelora"),
+// not the whole path, which would not fit a notice.
+std::string shortFolder(const fs::path& folder) {
+  const fs::path clean = folder.lexically_normal();
+  const fs::path last = clean.has_filename() ? clean : clean.parent_path();
+  const fs::path parent = last.parent_path().filename();
+  return parent.empty() || parent == "/" ? last.filename().string() : (parent / last.filename()).string();
+}
+
 }  // namespace
 
 DesktopMobileServices::DesktopMobileServices(Options options)
@@ -110,7 +119,7 @@ void DesktopMobileServices::shareImage(const std::string& imagePath, const std::
     PlatformHooks::showNotice(PICTURE_NOT_SAVED);
     return;
   }
-  PlatformHooks::showNotice(PICTURE_SAVED + target + MESSAGE_COPIED);
+  PlatformHooks::showNotice(PICTURE_SAVED + shortFolder(options_.picturesDir) + MESSAGE_COPIED);
 }
 
 std::string DesktopMobileServices::saveScreenshot(const std::string& name) {

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include "LayoutCheck.hpp"
+#include "RoundsFixture.hpp"
+#include "app/NoticeOverlay.hpp"
+#include "core/GameFlow.hpp"
+#include "platform/services/PlatformHooks.hpp"
+#include "rounds/AutoPlayer.hpp"
+#include "rounds/ScratchCard.hpp"
+
+namespace peelora {
+namespace {
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const auto& line : lines) all += "\n  " + line;
+  return all;
+}
+
+// The round scenes as a player sees them, every frame checked by LayoutCheck.
+class RoundsLayout : public test::RoundsFixture {
+ protected:
+  void SetUp() override {
+    RoundsFixture::SetUp();
+    functions->reply("getUserByDeviceId", {{"username", "Player123456"}, {"weeklyPoints", nlohmann::json::array()},
+                                           {"currentWeeklyPoints", 0}, {"lastWeeklyPosition", -1},
+                                           {"lastWeeklyVersion", -1}, {"isPremium", false}});
+    functions->reply("addPointsToUser", {{"status", "NOT-ALLOWED"}, {"freePlayDailyCount", 10}});
+    notice = &NoticeOverlay::create(SceneManager::keptObjects());
+  }
+
+  // Frames, each checked; the demo pointer is laid over the input as the game's frame loop does.
+  void frames(int count, const std::string& state) {
+    for (int i = 0; i < count; ++i) {
+      InputState input;
+      AutoPlayer::applyPointer(input);
+      step(1, input);
+      functions->completePending();
+      // A scene loaded at the end of a frame is first drawn, started, in the next one.
+      const std::string scene = SceneManager::activeSceneName();
+      if (scene == lastScene) layout.check(state.empty() ? scene : state);
+      lastScene = scene;
+    }
+  }
+  void checkedPress(const std::string& path) {
+    press(button(path));
+    if (SceneManager::activeSceneName() == lastScene) layout.check(path + " pressed");
+    lastScene = SceneManager::activeSceneName();
+  }
+
+  // A round whose option names and category are as long as a name may be.
+  static PicturePtr longNamedPicture(int n) {
+    auto p = std::make_shared<PictureDto>(*picture(n));
+    p->category = "Landmarks of the Americas";
+    const char* names[] = {"the democratic republics", "saint kitts and nevis xx", "bosnia and herzegovina x",
+                           "trinidad and tobago west"};
+    OptionPtr* slots[] = {&p->option1, &p->option2, &p->option3, &p->option4};
+    for (int i = 0; i < 4; ++i) *slots[i] = std::make_shared<OptionDto>(names[i], i == 1);
+    return p;
+  }
+
+  test::LayoutCheck layout;
+  NoticeOverlay* notice = nullptr;
+  std::string lastScene;
+};
+
+TEST_F(RoundsLayout, EveryFrameOfTwoDemoGamesStaysInsideTheScreenWithNothingOverlapping) {
+  bool quit = false;
+  PlatformHooks::setQuit([&quit] { quit = true; });
+  fillCache(40);
+  AutoPlayer::install(2, "");
+  load("MainMenu");
+  for (int frame = 0; frame < 60 * 60 * 3 && !quit; ++frame) frames(1, "");
+  PlatformHooks::setQuit(nullptr);
+  ASSERT_TRUE(quit) << "the demo played its two games";
+  EXPECT_FALSE(AutoPlayer::failed());
+  EXPECT_TRUE(layout.sawText("Round 5/5")) << "the last round was looked at";
+  EXPECT_TRUE(layout.sawText("Finish"));
+  EXPECT_TRUE(layout.problems().empty()) << joined(layout.problems());
+}
+
+TEST_F(RoundsLayout, TheLargestValuesLongestNamesDialogsAndOverlaysFit) {
+  serveConfig({{"freePlay_points_scratching", "100"}, {"freePlay_points_goodAnswer", "100"}});
+  FreePlayService::picsCacheL1.push_back(longNamedPicture(1));
+  FreePlayService::picsCacheL1.push_back(longNamedPicture(2));
+  heldUrls.insert(*FreePlayService::picsCacheL1[0]->url);
+  heldUrls.insert(*FreePlayService::picsCacheL1[1]->url);
+  CurrentGame::initializeNewFreeGame();
+  CurrentGame::numberOfRounds = 2;
+  CurrentGame::addPoints(900);
+  load("SinglePlayerScene");
+  frames(30, "loading a picture");
+  EXPECT_TRUE(layout.sawText("Loading picture\u2026"));
+  for (auto& [url, request] : held) request->fail();
+  frames(90, "retrying a picture");
+  EXPECT_TRUE(layout.sawText("Retrying\u2026"));
+  pressBackKey();
+  frames(30, "leave dialog over the loading screen");
+  checkedPress("DialogScreen/Panel/ButtonCancel");
+  heldUrls.clear();
+  for (auto& [url, request] : held) request->succeed(pictureOfSize(800, 500));
+  frames(120, "scratch round");
+  ASSERT_FALSE(shown("LoadingScreen"));
+  checkedPress("GuessButton");
+  frames(2, "");
+
+  ASSERT_EQ(SceneManager::activeSceneName(), "GuessingScene");
+  checkedPress("Option2");
+  frames(60 * 4, "correct answer with 100 points");
+  EXPECT_TRUE(layout.sawText("100 pts"));
+  EXPECT_TRUE(layout.sawText("Correct!"));
+  pressBackKey();
+  frames(20, "leave dialog over the completion");
+  checkedPress("DialogScreen/Panel/ButtonCancel");
+  checkedPress("ButtonNext");
+  frames(90, "");
+
+  ASSERT_EQ(SceneManager::activeSceneName(), "SinglePlayerScene");
+  const Rect card = object("ScratchCard")->transform().worldRect();
+  dragAcross({card.x + 20, card.y + 20}, {card.right() - 20, card.bottom() - 20}, 10);
+  frames(40, "the bar pops as points go");
+  const std::string forfeited = "-" + std::to_string(CurrentGame::currentRoundPoints) + " pts";
+  checkedPress("GuessButton");
+  frames(2, "");
+  checkedPress("Option1");
+  frames(60 * 3, "wrong answer, points falling away");
+  EXPECT_TRUE(layout.sawText("It was Saint kitts and nevis xx"));
+  EXPECT_TRUE(layout.sawText(forfeited));
+  checkedPress("ButtonNext");
+  frames(2, "");
+
+  ASSERT_EQ(SceneManager::activeSceneName(), "FinalScoreScene");
+  frames(60, "final score");
+  EXPECT_TRUE(layout.sawText("10 of 10"));
+  EXPECT_TRUE(layout.sawText("/ 400"));
+  for (const char* text : {"Picture saved to Pictures/Peelora; the message is on the clipboard",
+                           "The picture could not be saved; the message is on the clipboard",
+                           "Enjoying Peelora? A rating in the store helps us a lot."}) {
+    notice->show(text);
+    frames(30, std::string("notice ") + text);
+    EXPECT_TRUE(layout.sawText(text));
+  }
+  GameFlow::showErrorScreen("a failure for the test");
+  frames(10, "error screen");
+  EXPECT_TRUE(errorScreenVisible());
+  EXPECT_TRUE(layout.problems().empty()) << joined(layout.problems());
+}
+
+}  // namespace
+}  // namespace peelora
