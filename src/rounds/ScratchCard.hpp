@@ -19,8 +19,9 @@ class ScratchCard : public Component {
  public:
   using ProgressListener = std::function<void(float progress)>;
 
-  // Card pixels of the brush; the rim of `softEdge` pixels fades out.
-  float brushRadius = 42.0f;
+  // Card pixels of the brush; the rim of `softEdge` pixels fades out. With the card shown 1.2
+  // times, 36 is a fingertip's width on a phone; the scratch round's free share is tuned to it.
+  float brushRadius = 36.0f;
   float softEdge = 12.0f;
 
   int addProgressListener(ProgressListener listener);

@@ -28,10 +28,8 @@ class SinglePlayerSceneManager : public Component {
   Ref<Button> guessButton;
   Ref<Text> categoryName;
   Ref<Slider> pointsSlider;
-  // A small first peek is free, then every stroke costs: 10 % of the card is about six dabs of
-  // the finger or most of one stroke across the card, enough to read a colour or an edge but
-  // rarely the picture. From there the bar empties over the next quarter of the card (35 %).
-  float freePercentToScratch = 0.1f;
+  // Fraction of the card that can go before the points fall; the scene sets it.
+  float freePercentToScratch = 1.0f;
   Ref<ScratchCard> scratchProgress;
   Ref<GameObject> scratchHint;
   // The loading overlay's line: "Loading picture…", then "Retrying…" once a download failed.

@@ -62,6 +62,22 @@ TEST_F(ScratchRound, ScratchingTheCardWithTheFingerLowersThePoints) {
   EXPECT_EQ(barText(), "0 pts");
 }
 
+// The scene's tuning: a first stroke across the card is free, two strokes crossing its middle
+// (enough to recognise most pictures) keep about half of the points, a third leaves few.
+TEST_F(ScratchRound, ACarefulPlayerKeepsAboutHalfThePointsAfterTwoStrokes) {
+  startFreeGame();
+  step(2);
+  const Rect card = object("Canvas/ScratchCard")->transform().worldRect();
+  auto at = [&](float u, float v) { return Vec2{card.x + u * card.width, card.y + v * card.height}; };
+  dragAcross(at(0.13f, 0.12f), at(0.87f, 0.88f), 8);
+  EXPECT_EQ(CurrentGame::currentRoundPoints, 10);
+  dragAcross(at(0.87f, 0.12f), at(0.13f, 0.88f), 8);
+  EXPECT_GE(CurrentGame::currentRoundPoints, 4);
+  EXPECT_LE(CurrentGame::currentRoundPoints, 7);
+  dragAcross(at(0.07f, 0.5f), at(0.93f, 0.5f), 8);
+  EXPECT_LE(CurrentGame::currentRoundPoints, 4);
+}
+
 TEST_F(ScratchRound, FirstTouchAnywhereHidesTheHint) {
   startFreeGame();
   EXPECT_TRUE(shown("Canvas/ScratchHint"));
