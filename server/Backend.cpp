@@ -16,7 +16,7 @@ Backend::Backend(Store& store, const Clock& clock, std::string publicBaseUrl, Ad
       finishedWeeks_(store),
       runningWeekTop_(TopListCache::Kind::RUNNING_WEEK, topListTimeToLive),
       previousWeekTop_(TopListCache::Kind::FINISHED_WEEK, topListTimeToLive),
-      config_(store, configTimeToLive),
+      config_(store, clock, configTimeToLive),
       context_{store, clock, std::move(publicBaseUrl), adminSecret_, accounts_, finishedWeeks_, runningWeekTop_,
                previousWeekTop_, config_} {
   PlayerFunctions::registerIn(registry_, context_);

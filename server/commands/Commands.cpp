@@ -49,7 +49,7 @@ int Commands::configSet(const CommandLine& line, std::ostream& out, std::ostream
     err << "peelora-server: " << *problem << "\n";
     return 2;
   }
-  openStore(line.settings.database)->setConfigValue(key, value);
+  openStore(line.settings.database)->setConfigValue(key, value, SystemClock().nowMillis());
   out << key << " = " << value << "\n";
   return 0;
 }
@@ -60,7 +60,7 @@ int Commands::configUnset(const CommandLine& line, std::ostream& out, std::ostre
     err << "peelora-server: unknown configuration key \"" << key << "\"\n";
     return 2;
   }
-  bool removed = openStore(line.settings.database)->unsetConfigValue(key);
+  bool removed = openStore(line.settings.database)->unsetConfigValue(key, SystemClock().nowMillis());
   out << key << (removed ? " unset" : " was not set") << "\n";
   return 0;
 }

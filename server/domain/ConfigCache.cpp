@@ -2,14 +2,45 @@
 
 namespace peelora::server {
 
-std::shared_ptr<const std::map<std::string, std::string>> ConfigCache::values() {
-  std::lock_guard lock(mutex_);
+void ConfigCache::refresh() {
   auto now = std::chrono::steady_clock::now();
-  if (!values_ || now - readAt_ >= timeToLive_) {
-    values_ = std::make_shared<const std::map<std::string, std::string>>(store_.configValues());
-    readAt_ = now;
-  }
+  if (values_ && now - readAt_ < timeToLive_) return;
+  // The history read reaches a time-to-live further back, so it still covers the hour at the
+  // end of the time it is served.
+  int64_t since = clock_.nowMillis() - (JUDGED_HISTORY + timeToLive_).count();
+  changes_ = std::make_shared<const std::vector<ConfigChange>>(store_.configChangesSince(since));
+  values_ = std::make_shared<const Values>(store_.configValues());
+  readAt_ = now;
+}
+
+std::shared_ptr<const ConfigCache::Values> ConfigCache::values() {
+  std::lock_guard lock(mutex_);
+  refresh();
   return values_;
+}
+
+std::vector<ConfigCache::Values> ConfigCache::recentConfigurations() {
+  std::shared_ptr<const Values> current;
+  std::shared_ptr<const std::vector<ConfigChange>> changes;
+  {
+    std::lock_guard lock(mutex_);
+    refresh();
+    current = values_;
+    changes = changes_;
+  }
+  int64_t since = clock_.nowMillis() - JUDGED_HISTORY.count();
+  std::vector<Values> configurations{*current};
+  // Undoing the changes newest first gives each configuration that was in force before.
+  for (auto change = changes->rbegin(); change != changes->rend() && change->changedAtMillis >= since; ++change) {
+    Values before = configurations.back();
+    if (change->oldValue) {
+      before[change->key] = *change->oldValue;
+    } else {
+      before.erase(change->key);
+    }
+    configurations.push_back(std::move(before));
+  }
+  return configurations;
 }
 
 }  // namespace peelora::server

@@ -5,7 +5,9 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "server/Clock.hpp"
 #include "server/store/Store.hpp"
 
 namespace peelora::server {
@@ -15,15 +17,28 @@ namespace peelora::server {
 // `config set` on any process applies within that time without a read on every write.
 class ConfigCache {
  public:
-  ConfigCache(Store& store, std::chrono::milliseconds timeToLive) : store_(store), timeToLive_(timeToLive) {}
+  using Values = std::map<std::string, std::string>;
+  // A game's points are judged by every configuration in force this long before: a game, and the
+  // game's own cache of the configuration (30 minutes), end well within it.
+  static constexpr std::chrono::milliseconds JUDGED_HISTORY{3600 * 1000};
 
-  std::shared_ptr<const std::map<std::string, std::string>> values();
+  ConfigCache(Store& store, const Clock& clock, std::chrono::milliseconds timeToLive)
+      : store_(store), clock_(clock), timeToLive_(timeToLive) {}
+
+  std::shared_ptr<const Values> values();
+  // The configuration in force now, then each one that a change within JUDGED_HISTORY replaced.
+  std::vector<Values> recentConfigurations();
 
  private:
+  void refresh();
+
   Store& store_;
+  const Clock& clock_;
   std::chrono::milliseconds timeToLive_;
   std::mutex mutex_;
-  std::shared_ptr<const std::map<std::string, std::string>> values_;
+  std::shared_ptr<const Values> values_;
+  // The changes of a little more than JUDGED_HISTORY, oldest first, read with values_.
+  std::shared_ptr<const std::vector<ConfigChange>> changes_;
   std::chrono::steady_clock::time_point readAt_;
 };
 

@@ -1,5 +1,6 @@
 #include "server/functions/PointsFunctions.hpp"
 
+#include <algorithm>
 #include <limits>
 
 #include "server/domain/Calendar.hpp"
@@ -49,7 +50,12 @@ std::string PointsFunctions::addPointsToUser(BackendContext& context, const Argu
   if (!freePlay && source != DAILY_CHALLENGE) {
     throw FunctionError::invalidArgument("argument \"pointsSource\" must be \"FREE-PLAY\" or \"DAILY-CHALLENGE\"");
   }
-  int64_t maximum = maximumPoints(*context.config.values(), freePlay);
+  // A change lowering the maximum must not refuse a game played under the higher one: the game
+  // may have started before it, or read the configuration from the game's own cache.
+  int64_t maximum = std::numeric_limits<int64_t>::min();
+  for (const ConfigCache::Values& config : context.config.recentConfigurations()) {
+    maximum = std::max(maximum, maximumPoints(config, freePlay));
+  }
   if (points < 0 || points > maximum) {
     throw FunctionError::invalidArgument("argument \"pointsToAdd\" must be between 0 and " + std::to_string(maximum));
   }

@@ -14,7 +14,7 @@ namespace peelora::server {
 
 // Version of the data layout that every store migrates to when it is opened. Both stores keep the
 // same versions: version N means the same tables and the same meaning in SQLite and PostgreSQL.
-inline constexpr int STORE_SCHEMA_VERSION = 2;
+inline constexpr int STORE_SCHEMA_VERSION = 3;
 
 // Everything the backend keeps, in the backend's own terms. The backend's rules (which week or day
 // it is, the daily limit, the name rules) are decided by the caller and passed in; a store only
@@ -92,9 +92,12 @@ class Store {
 
   // ---- remote configuration values set by the operator (key -> text)
   virtual std::map<std::string, std::string> configValues() = 0;
-  virtual void setConfigValue(const std::string& key, const std::string& value) = 0;
+  // Each change is kept in the history with its time.
+  virtual void setConfigValue(const std::string& key, const std::string& value, int64_t nowMillis) = 0;
   // Returns false when the key had no value.
-  virtual bool unsetConfigValue(const std::string& key) = 0;
+  virtual bool unsetConfigValue(const std::string& key, int64_t nowMillis) = 0;
+  // The changes made at or after sinceMillis, oldest first.
+  virtual std::vector<ConfigChange> configChangesSince(int64_t sinceMillis) = 0;
 
   // ---- analytics and crash intake; the oldest rows beyond keepAtMost are dropped.
   virtual void addAnalyticsEvents(const std::vector<AnalyticsEventRecord>& events, int64_t keepAtMost) = 0;

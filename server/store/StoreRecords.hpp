@@ -96,6 +96,15 @@ struct AnalyticsEventRecord {
   int64_t receivedAtMillis = 0;
 };
 
+// One change an operator made to the configuration: a value set (over an old one or none) or
+// removed.
+struct ConfigChange {
+  std::string key;
+  std::optional<std::string> oldValue;  // none: the key was not set before
+  std::optional<std::string> newValue;  // none: the key was unset
+  int64_t changedAtMillis = 0;
+};
+
 struct CrashReportRecord {
   int64_t id = 0;
   std::string userId;

@@ -19,23 +19,26 @@ void PointsDao::sendScore(int32_t scoreToSend, PointsSource pointsSource,
   nlohmann::json arguments{{"userId", getUserId()},
                            {"pointsToAdd", scoreToSend},
                            {"pointsSource", toServerParamValue(pointsSource)}};
-  BackendCall::unguarded(ADD_POINTS_FUNCTION, std::move(arguments),
-                         [successCallback = std::move(successCallback)](const nlohmann::json& result) {
-                           Log::info("Score send to the server " + result.dump());
-                           std::shared_ptr<const AddPointsResultDto> added;
-                           try {
-                             added = std::make_shared<const AddPointsResultDto>(
-                                 RecordSerializer::fromTree<AddPointsResultDto>(result));
-                           } catch (const RecordFormatError&) {
-                             return;  // an unreadable reply ends the call silently
-                           }
-                           if (added->status == AddPointsResultDto::OK_ADDED ||
-                               added->status == AddPointsResultDto::NOT_ALLOWED) {
-                             if (successCallback) {
-                               successCallback(added);
-                             }
-                           }
-                         });
+  // A refused score (the backend names the reason) or a failed call is logged, so that a game's
+  // lost points can be traced; the player is not held up by it.
+  BackendCall::guarded(
+      ADD_POINTS_FUNCTION, std::move(arguments),
+      "Score of " + std::to_string(scoreToSend) + " points not added: ",
+      [successCallback = std::move(successCallback)](const nlohmann::json& result) {
+        Log::info("Score send to the server " + result.dump());
+        std::shared_ptr<const AddPointsResultDto> added;
+        try {
+          added = std::make_shared<const AddPointsResultDto>(RecordSerializer::fromTree<AddPointsResultDto>(result));
+        } catch (const RecordFormatError&) {
+          return;  // an unreadable reply ends the call silently
+        }
+        if (added->status == AddPointsResultDto::OK_ADDED || added->status == AddPointsResultDto::NOT_ALLOWED) {
+          if (successCallback) {
+            successCallback(added);
+          }
+        }
+      },
+      nullptr);
 }
 
 void PointsDao::sendScore(int32_t scoreToSend, PointsSource pointsSource) {

@@ -10,7 +10,8 @@
 namespace peelora {
 
 // Sends a finished game's points to the player's weekly total. There is no error path: a failed
-// call, an unreadable reply or a status other than "OK_ADDED" / "NOT-ALLOWED" reaches no callback.
+// call, an unreadable reply or a status other than "OK_ADDED" / "NOT-ALLOWED" reaches no callback;
+// a failed call (a refused score among them) is logged as an error with the backend's reason.
 // The callback runs on the thread that completes the call.
 class PointsDao {
  public:

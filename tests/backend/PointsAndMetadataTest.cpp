@@ -80,13 +80,14 @@ TEST_F(PointsDaoTest, NotAllowedCarriesTheDaysCount) {
   EXPECT_EQ(got->freePlayDailyCount, 10);
 }
 
-TEST_F(PointsDaoTest, AFailedCallEndsWithoutALineOrCallback) {
-  functions->fail("addPointsToUser", unavailable());
+TEST_F(PointsDaoTest, ARefusedScoreIsLoggedWithTheBackendsReasonAndReachesNoCallback) {
+  const std::string reason = "argument \"pointsToAdd\" must be between 0 and 100";
+  functions->fail("addPointsToUser", FunctionsFailure{"INVALID_ARGUMENT", reason, "INVALID_ARGUMENT: " + reason});
   bool called = false;
-  PointsDao::sendScore(10, PointsSource::GAME_CHALLENGE, [&](auto) { called = true; });
+  PointsDao::sendScore(150, PointsSource::GAME_FREE_PLAY, [&](auto) { called = true; });
   complete();
   EXPECT_FALSE(called);
-  EXPECT_TRUE(Log::captured().empty());
+  EXPECT_TRUE(Log::contains("Score of 150 points not added: INVALID_ARGUMENT: " + reason));
 }
 
 class MetadataDaoTest : public test::BackendFixture {};

@@ -102,9 +102,9 @@ TEST_P(ServerContractTest, OneConnectionServesManyRequests) {
 
 TEST_P(ServerContractTest, ConfigurationShowsTheValuesTheOperatorSet) {
   EXPECT_EQ(client().request("GET", "/config").json(), json({{"values", json::object()}}));
-  store().setConfigValue("advertisements_on", "true");
-  store().setConfigValue("finalScore_midhig", "Super!");
-  store().setConfigValue("not_a_game_key", "hidden");
+  store().setConfigValue("advertisements_on", "true", clock().nowMillis());
+  store().setConfigValue("finalScore_midhig", "Super!", clock().nowMillis());
+  store().setConfigValue("not_a_game_key", "hidden", clock().nowMillis());
   EXPECT_EQ(client().request("GET", "/config").json(),
             json({{"values", {{"advertisements_on", "true"}, {"finalScore_midhig", "Super!"}}}}));
 }

@@ -75,9 +75,31 @@ TEST_P(ServerContractTest, PointsOutsideWhatAGameCanGiveAreRefusedAndNotCounted)
 
 TEST_P(ServerContractTest, TheOperatorsConfigurationMovesThePointsMaximum) {
   std::string device = newPlayer();
-  store().setConfigValue("freePlay_nrOfPicsPerGame", "6");
+  store().setConfigValue("freePlay_nrOfPicsPerGame", "6", clock().nowMillis());
   EXPECT_EQ(client().call("addPointsToUser", points(device, 120, "FREE-PLAY")).status, 200);
   EXPECT_EQ(client().call("addPointsToUser", points(device, 121, "FREE-PLAY")).status, 400);
+}
+
+// The operator lowers the maximum while games run, and the game keeps the configuration it read for
+// up to half an hour: its score is judged by the highest maximum in force during the last hour.
+TEST_P(ServerContractTest, AScoreIsJudgedByTheHighestMaximumInForceDuringTheLastHour) {
+  std::string device = newPlayer();
+  auto status = [&](int amount) { return client().call("addPointsToUser", points(device, amount, "FREE-PLAY")).status; };
+  store().setConfigValue("freePlay_nrOfPicsPerGame", "10", clock().nowMillis());  // 10 x 20 = 200
+  clock().advanceSeconds(3 * 3600);
+  store().setConfigValue("freePlay_nrOfPicsPerGame", "5", clock().nowMillis());  // lowered to 100
+  clock().advanceSeconds(40 * 60);
+  EXPECT_EQ(status(200), 200) << "a game played under the higher maximum";
+  EXPECT_EQ(status(201), 400);
+  clock().advanceSeconds(21 * 60);
+  EXPECT_EQ(status(101), 400) << "the lowering is over an hour old";
+  EXPECT_EQ(status(100), 200);
+  // Removing a value is a change too: back to the default of 5 pictures, still 100.
+  store().setConfigValue("freePlay_nrOfPicsPerGame", "8", clock().nowMillis());  // 160
+  clock().advanceSeconds(60);
+  store().unsetConfigValue("freePlay_nrOfPicsPerGame", clock().nowMillis());
+  EXPECT_EQ(status(160), 200);
+  EXPECT_EQ(status(161), 400);
 }
 
 TEST_P(ServerContractTest, PointsOfADeviceWithoutAccountAreRefused) {

@@ -1,6 +1,7 @@
 #include "tests/server/StoreContract.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -37,7 +38,7 @@ TEST_P(StoreContractTest, OpensAtTheCurrentSchemaVersionAndKeepsDataWhenReopened
   EXPECT_EQ(store().schemaVersion(), STORE_SCHEMA_VERSION);
   int64_t id = newUser("device-1", "player1");
   store().addFreePlayGame(id, 100, 14, 70, 10, 5000);
-  store().setConfigValue("share_link", "https://example.test/x");
+  store().setConfigValue("share_link", "https://example.test/x", 1000);
   reopen();
   EXPECT_EQ(store().schemaVersion(), STORE_SCHEMA_VERSION);
   ASSERT_TRUE(store().userByDeviceId("device-1"));
@@ -81,7 +82,9 @@ TEST_P(StoreContractTest, ANewNameIsRefusedWhenItsKeyOrItsSkeletonIsTaken) {
 // skeleton computed for each, and the next new name that looks like them is refused.
 TEST_P(StoreContractTest, MigratingStoredNamesKeepsOldLookAlikesAndRefusesTheNextOne) {
   close();
-  harness_->execute("DROP INDEX users_name_skeleton; ALTER TABLE users DROP COLUMN name_skeleton;");
+  // Back to the layout of version 1: without the later tables and columns.
+  harness_->execute(
+      "DROP TABLE config_changes; DROP INDEX users_name_skeleton; ALTER TABLE users DROP COLUMN name_skeleton;");
   harness_->setSchemaVersion(1);
   harness_->execute(
       "INSERT INTO users (device_id, username, username_key, created_at) VALUES "
@@ -249,14 +252,37 @@ TEST_P(StoreContractTest, SentPicturesRememberTheLatestSend) {
 }
 
 TEST_P(StoreContractTest, ConfigValuesAreSetReplacedAndUnset) {
-  store().setConfigValue("freePlay_nrOfPicsPerGame", "6");
-  store().setConfigValue("freePlay_nrOfPicsPerGame", "7");
-  store().setConfigValue("advertisements_on", "true");
+  store().setConfigValue("freePlay_nrOfPicsPerGame", "6", 1000);
+  store().setConfigValue("freePlay_nrOfPicsPerGame", "7", 1500);
+  store().setConfigValue("advertisements_on", "true", 1500);
   EXPECT_EQ(store().configValues(),
             (std::map<std::string, std::string>{{"advertisements_on", "true"}, {"freePlay_nrOfPicsPerGame", "7"}}));
-  EXPECT_TRUE(store().unsetConfigValue("advertisements_on"));
-  EXPECT_FALSE(store().unsetConfigValue("advertisements_on"));
+  EXPECT_TRUE(store().unsetConfigValue("advertisements_on", 2000));
+  EXPECT_FALSE(store().unsetConfigValue("advertisements_on", 2500));
   EXPECT_EQ(store().configValues().size(), 1u);
+
+  // Every change is kept with its time and the value it replaced; an unset of nothing is none.
+  using Value = std::optional<std::string>;
+  std::vector<ConfigChange> changes = store().configChangesSince(0);
+  ASSERT_EQ(changes.size(), 4u);
+  struct Expected {
+    std::string key;
+    Value oldValue, newValue;
+    int64_t at;
+  };
+  const Expected expected[] = {{"freePlay_nrOfPicsPerGame", std::nullopt, "6", 1000},
+                               {"freePlay_nrOfPicsPerGame", "6", "7", 1500},
+                               {"advertisements_on", std::nullopt, "true", 1500},
+                               {"advertisements_on", "true", std::nullopt, 2000}};
+  for (size_t i = 0; i < changes.size(); ++i) {
+    EXPECT_EQ(changes[i].key, expected[i].key) << i;
+    EXPECT_EQ(changes[i].oldValue, expected[i].oldValue) << i;
+    EXPECT_EQ(changes[i].newValue, expected[i].newValue) << i;
+    EXPECT_EQ(changes[i].changedAtMillis, expected[i].at) << i;
+  }
+  EXPECT_EQ(store().configChangesSince(1500).size(), 3u);
+  reopen();
+  EXPECT_EQ(store().configChangesSince(2000).size(), 1u);
 }
 
 TEST_P(StoreContractTest, AnalyticsAndCrashReportsAreCountedAndBounded) {

@@ -132,7 +132,7 @@ TEST_F(PostgresStoreTest, TwoStoresOverOneDatabaseSeeEachOthersWritesAtOnce) {
   EXPECT_EQ(first.weeklyPoints(created.user->id, 1), 40);
   ASSERT_EQ(first.weeklyTop(1, 100).size(), 1u);
   EXPECT_EQ(first.weeklyTop(1, 100)[0].points, 40);
-  first.setConfigValue("advertisements_on", "false");
+  first.setConfigValue("advertisements_on", "false", 1000);
   EXPECT_EQ(second.configValues().at("advertisements_on"), "false");
 }
 

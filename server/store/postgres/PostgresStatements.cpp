@@ -111,9 +111,19 @@ const Statement STATEMENTS[] = {
 
     // Byte order of keys and names, as the SQLite store gives, whatever the database's collation.
     {"config_all", "SELECT key, value FROM config_values ORDER BY key COLLATE \"C\""},
+    // One statement each, so the value and its history row change together; "old" sees the
+    // value from before the statement.
     {"config_set",
-     "INSERT INTO config_values (key, value) VALUES ($1, $2) ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value"},
-    {"config_unset", "DELETE FROM config_values WHERE key = $1 RETURNING 1"},
+     "WITH old AS (SELECT value FROM config_values WHERE key = $1),"
+     " written AS (INSERT INTO config_values (key, value) VALUES ($1, $2)"
+     "  ON CONFLICT (key) DO UPDATE SET value = EXCLUDED.value)"
+     " INSERT INTO config_changes (key, old_value, new_value, changed_at) VALUES ($1, (SELECT value FROM old), $2, $3)"},
+    {"config_unset",
+     "WITH removed AS (DELETE FROM config_values WHERE key = $1 RETURNING value)"
+     " INSERT INTO config_changes (key, old_value, new_value, changed_at) SELECT $1, value, NULL, $2 FROM removed"
+     " RETURNING 1"},
+    {"config_changes_since",
+     "SELECT key, old_value, new_value, changed_at FROM config_changes WHERE changed_at >= $1 ORDER BY changed_at, id"},
 
     {"analytics_insert",
      "INSERT INTO analytics_events (name, parameters, client_time, user_id, user_properties, received_at) "

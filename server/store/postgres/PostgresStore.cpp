@@ -397,17 +397,33 @@ std::map<std::string, std::string> PostgresStore::configValues() {
   });
 }
 
-void PostgresStore::setConfigValue(const std::string& key, const std::string& value) {
+void PostgresStore::setConfigValue(const std::string& key, const std::string& value, int64_t nowMillis) {
   run("configuration", [&](pqxx::connection& connection) {
     pqxx::nontransaction tx(connection);
-    tx.exec_prepared("config_set", P::text(key), P::text(value));
+    tx.exec_prepared("config_set", P::text(key), P::text(value), nowMillis);
   });
 }
 
-bool PostgresStore::unsetConfigValue(const std::string& key) {
+bool PostgresStore::unsetConfigValue(const std::string& key, int64_t nowMillis) {
   return run("configuration", [&](pqxx::connection& connection) {
     pqxx::nontransaction tx(connection);
-    return !tx.exec_prepared("config_unset", P::text(key)).empty();
+    return !tx.exec_prepared("config_unset", P::text(key), nowMillis).empty();
+  });
+}
+
+std::vector<ConfigChange> PostgresStore::configChangesSince(int64_t sinceMillis) {
+  return run("configuration history", [&](pqxx::connection& connection) {
+    pqxx::nontransaction tx(connection);
+    std::vector<ConfigChange> changes;
+    for (const pqxx::row& row : tx.exec_prepared("config_changes_since", sinceMillis)) {
+      ConfigChange change;
+      change.key = row[0].as<std::string>();
+      if (!row[1].is_null()) change.oldValue = row[1].as<std::string>();
+      if (!row[2].is_null()) change.newValue = row[2].as<std::string>();
+      change.changedAtMillis = row[3].as<int64_t>();
+      changes.push_back(std::move(change));
+    }
+    return changes;
   });
 }
 

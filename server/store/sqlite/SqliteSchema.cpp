@@ -133,6 +133,17 @@ ALTER TABLE users ADD COLUMN name_skeleton TEXT NOT NULL DEFAULT '';
 CREATE INDEX users_name_skeleton ON users (name_skeleton);
 )sql",
      fillNameSkeletons},
+    {R"sql(
+CREATE TABLE config_changes (
+  id INTEGER PRIMARY KEY,
+  key TEXT NOT NULL,
+  old_value TEXT,
+  new_value TEXT,
+  changed_at INTEGER NOT NULL
+);
+CREATE INDEX config_changes_time ON config_changes (changed_at);
+)sql",
+     nullptr},
 };
 
 constexpr int MIGRATION_COUNT = static_cast<int>(sizeof(MIGRATIONS) / sizeof(MIGRATIONS[0]));

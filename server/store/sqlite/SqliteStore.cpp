@@ -266,8 +266,24 @@ std::map<std::string, std::string> SqliteStore::configValues() {
   return values;
 }
 
-void SqliteStore::setConfigValue(const std::string& key, const std::string& value) {
+namespace {
+
+// The history row goes first: it reads the value about to be replaced or removed.
+void noteConfigChange(SqliteConnection& connection, const std::string& key, const std::string* newValue,
+                      int64_t nowMillis) {
+  SqliteStatement change = connection.statement(
+      "INSERT INTO config_changes (key, old_value, new_value, changed_at) "
+      "VALUES (?1, (SELECT value FROM config_values WHERE key = ?1), ?2, ?3)");
+  change.bind(1, key).bind(3, nowMillis);
+  if (newValue != nullptr) change.bind(2, *newValue);
+  change.run();
+}
+
+}  // namespace
+
+void SqliteStore::setConfigValue(const std::string& key, const std::string& value, int64_t nowMillis) {
   writer_->write([&](SqliteConnection& connection) {
+    noteConfigChange(connection, key, &value, nowMillis);
     SqliteStatement statement = connection.statement(
         "INSERT INTO config_values (key, value) VALUES (?1, ?2) ON CONFLICT (key) DO UPDATE SET value = excluded.value");
     statement.bind(1, key).bind(2, value);
@@ -275,13 +291,36 @@ void SqliteStore::setConfigValue(const std::string& key, const std::string& valu
   });
 }
 
-bool SqliteStore::unsetConfigValue(const std::string& key) {
+bool SqliteStore::unsetConfigValue(const std::string& key, int64_t nowMillis) {
   return writer_->write([&](SqliteConnection& connection) {
+    {
+      SqliteStatement set = connection.statement("SELECT 1 FROM config_values WHERE key = ?1");
+      set.bind(1, key);
+      if (!set.step()) return false;
+    }
+    noteConfigChange(connection, key, nullptr, nowMillis);
     SqliteStatement statement = connection.statement("DELETE FROM config_values WHERE key = ?1");
     statement.bind(1, key);
     statement.run();
-    return connection.changes() > 0;
+    return true;
   });
+}
+
+std::vector<ConfigChange> SqliteStore::configChangesSince(int64_t sinceMillis) {
+  auto reader = readers_.acquire();
+  SqliteStatement statement = reader->statement(
+      "SELECT key, old_value, new_value, changed_at FROM config_changes WHERE changed_at >= ?1 ORDER BY changed_at, id");
+  statement.bind(1, sinceMillis);
+  std::vector<ConfigChange> changes;
+  while (statement.step()) {
+    ConfigChange change;
+    change.key = statement.columnText(0);
+    if (!statement.columnIsNull(1)) change.oldValue = statement.columnText(1);
+    if (!statement.columnIsNull(2)) change.newValue = statement.columnText(2);
+    change.changedAtMillis = statement.columnInt(3);
+    changes.push_back(std::move(change));
+  }
+  return changes;
 }
 
 }  // namespace peelora::server

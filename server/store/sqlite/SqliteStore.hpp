@@ -52,8 +52,9 @@ class SqliteStore final : public Store {
   void recordSentPictures(int64_t userId, const std::vector<int64_t>& pictureIds, int64_t nowMillis) override;
 
   std::map<std::string, std::string> configValues() override;
-  void setConfigValue(const std::string& key, const std::string& value) override;
-  bool unsetConfigValue(const std::string& key) override;
+  void setConfigValue(const std::string& key, const std::string& value, int64_t nowMillis) override;
+  bool unsetConfigValue(const std::string& key, int64_t nowMillis) override;
+  std::vector<ConfigChange> configChangesSince(int64_t sinceMillis) override;
 
   void addAnalyticsEvents(const std::vector<AnalyticsEventRecord>& events, int64_t keepAtMost) override;
   std::vector<std::pair<std::string, int64_t>> analyticsEventCounts() override;
