@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "cli/UnplacedArgument.hpp"
+#include "program/UnplacedArgument.hpp"
 
 namespace peelora::server {
 
@@ -84,7 +84,7 @@ void describe(CLI::App& app, CommandLine& line, Bindings& b) {
                         "print the version and exit");
   setting(app, "--listen", b.listen, "address to bind (default 127.0.0.1:8787; port 0 picks one)")
       ->type_name("HOST:PORT");
-  setting(app, "--db", s.database, "the store: sqlite:PATH or postgresql://...")->type_name("URL");
+  setting(app, "--db", s.database, "the store: sqlite:PATH or postgresql://... (default: SQLite in the state folder)")->type_name("URL");
   setting(app, "--public-url", s.publicUrl, "base of the picture addresses handed out")->type_name("URL");
   setting(app, "--admin-secret-file", line.adminSecretFile, "file whose first line is the administration secret")
       ->type_name("FILE");
@@ -120,7 +120,7 @@ void describe(CLI::App& app, CommandLine& line, Bindings& b) {
 }
 
 void refuseUnplaced(const CLI::App& app) {
-  auto unplaced = cli::UnplacedArgument::first(app.remaining(true));
+  auto unplaced = program::UnplacedArgument::first(app.remaining(true));
   if (!unplaced) return;
   if (!unplaced->option && app.get_subcommands().empty()) {
     throw std::invalid_argument("unknown command '" + unplaced->text + "'");
@@ -152,6 +152,18 @@ void readCommand(const Bindings& b, CommandLine& line) {
 
 }  // namespace
 
+std::string CommandLine::defaultStateFolder() {
+  if (const char* state = std::getenv("STATE_DIRECTORY"); state != nullptr && *state != '\0') {
+    const std::string folders = state;
+    return folders.substr(0, folders.find(':'));
+  }
+  if (const char* xdg = std::getenv("XDG_STATE_HOME"); xdg != nullptr && *xdg == '/') {
+    return std::string(xdg) + "/peelora-server";
+  }
+  const char* home = std::getenv("HOME");
+  return std::string(home != nullptr && *home != '\0' ? home : "/tmp") + "/.local/state/peelora-server";
+}
+
 std::string CommandLine::usage() {
   CommandLine line;
   Bindings bindings;
@@ -165,6 +177,8 @@ CommandLine CommandLine::parse(const std::vector<std::string>& arguments) {
   Bindings b;
   b.listen = line.settings.http.host + ":" + std::to_string(line.settings.http.port);
   b.topListTtlMs = line.settings.topListTimeToLive.count();
+  const std::string defaultDatabase = "sqlite:" + defaultStateFolder() + "/peelora-server.db";
+  line.settings.database = defaultDatabase;
   CLI::App app("peelora-server: the game backend of Peelora", "peelora-server");
   describe(app, line, b);
   const std::vector<std::string> all = withEnvironment(app, arguments);
@@ -180,6 +194,7 @@ CommandLine CommandLine::parse(const std::vector<std::string>& arguments) {
   if (line.command == Command::VERSION) return line;
   refuseUnplaced(app);
   readCommand(b, line);
+  if (line.settings.database == defaultDatabase) line.stateFolder = defaultStateFolder();
   listen(b.listen, line.settings.http);
   line.settings.topListTimeToLive = std::chrono::milliseconds(b.topListTtlMs);
   return line;

@@ -19,6 +19,12 @@ struct CommandLine {
   ServerSettings settings;
   std::string adminSecretFile;
   std::vector<std::string> operands;  // the command's own arguments
+  // Set when the database is the default one: the folder it lives in, to be made before use.
+  std::string stateFolder;
+
+  // The server's own folder for its state: $STATE_DIRECTORY (systemd's StateDirectory=, the first
+  // of a ':' list), else $XDG_STATE_HOME/peelora-server, else ~/.local/state/peelora-server.
+  static std::string defaultStateFolder();
 
   // Throws std::invalid_argument with a message for the user.
   static CommandLine parse(const std::vector<std::string>& arguments);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 
 #include "PeeloraVersion.hpp"
@@ -63,6 +64,17 @@ int main(int argc, char** argv) {
   if (line.command == CommandLine::Command::VERSION) {
     std::cout << "peelora-server " << peelora::PEELORA_VERSION << "\n";
     return 0;
+  }
+  if (!line.stateFolder.empty()) {
+    // Made on first use, like systemd's StateDirectory=, for the database's owner alone.
+    std::error_code error;
+    if (std::filesystem::create_directories(line.stateFolder, error)) {
+      std::filesystem::permissions(line.stateFolder, std::filesystem::perms::owner_all, error);
+    }
+    if (error) {
+      std::cerr << "peelora-server: cannot make the state folder " << line.stateFolder << ": " << error.message() << "\n";
+      return 1;
+    }
   }
   if (line.command != CommandLine::Command::SERVE) return Commands::run(line, std::cout, std::cerr);
   try {

@@ -31,7 +31,7 @@ server_args=${PEELORA_BENCH_SERVER_ARGS:-}
 connections=64
 
 if [ -z "${PEELORA_BENCH_INNER:-}" ]; then
-  bash tools/setup.sh
+  bash tools/setup.sh test
   if [ ! -f "$build/build.ninja" ]; then
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPEELORA_BENCH=ON
   fi
@@ -53,7 +53,7 @@ server_bin="$root/$build/peelora-server"
 seed_bin="$root/$build/bench/peelora-bench-seed"
 lua="$root/bench/server/functions.lua"
 for tool in wrk redis-server redis-benchmark redis-cli; do
-  command -v "$tool" >/dev/null || { echo "bench-server: $tool is missing (bash tools/setup.sh)" >&2; exit 1; }
+  command -v "$tool" >/dev/null || { echo "bench-server: $tool is missing (bash tools/setup.sh test)" >&2; exit 1; }
 done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/peelora-bench.XXXXXX")

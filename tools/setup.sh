@@ -1,20 +1,37 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing Peelora need.
-# Idempotent: packages already present are skipped, and the package lists are refreshed at most once.
+# Installs the Debian 12 packages Peelora needs, per purpose:
+#   bash tools/setup.sh           play: build the game and the backend, build the picture catalogue
+#   bash tools/setup.sh test      and run the tests and benchmarks (GoogleTest, Google Benchmark,
+#                                 PostgreSQL, Redis, wrk) and check the packages (lintian, the
+#                                 desktop-file and AppStream validators)
+#   bash tools/setup.sh assets    and redraw the bundled sounds and icons (sox, rsvg-convert, the font)
+# Idempotent: packages already present are skipped. Services that come with newly installed
+# packages (PostgreSQL, Redis) are stopped and not left enabled at boot: the tests start their own.
 set -euo pipefail
 
-packages=(
+purpose="${1:-play}"
+play=(
   # build
   cmake ninja-build g++ pkg-config ccache
-  # engine front end
+  # game and backend libraries
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
-  # platform and backend
-  libcli11-dev libcurl4-openssl-dev nlohmann-json3-dev libsqlite3-dev sqlite3 libboost-dev libpqxx-dev libpq-dev uuid-dev libicu-dev
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev postgresql wrk redis-server redis-tools xvfb
-  # assets
-  sox libsox-fmt-all librsvg2-bin nodejs fonts-comic-neue
+  libcli11-dev libcurl4-openssl-dev nlohmann-json3-dev libsqlite3-dev libboost-dev libpqxx-dev libpq-dev libicu-dev
+  # the picture catalogue
+  nodejs librsvg2-bin
 )
+test=(
+  libgtest-dev libgmock-dev libbenchmark-dev sqlite3 postgresql redis-server redis-tools wrk curl file xvfb
+  dpkg-dev lintian desktop-file-utils appstream
+)
+assets=(sox libsox-fmt-all librsvg2-bin fonts-comic-neue)
+services=(postgresql redis-server)
+
+case "$purpose" in
+  play) packages=("${play[@]}") ;;
+  test) packages=("${play[@]}" "${test[@]}") ;;
+  assets) packages=("${play[@]}" "${assets[@]}") ;;
+  *) echo "usage: bash tools/setup.sh [play | test | assets]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -32,3 +49,16 @@ if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
 echo "installing: ${missing[*]}"
 "${sudo_cmd[@]}" apt-get update -q
 DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+
+# Only the services this run brought in: one the machine had before is left as it was.
+for service in "${services[@]}"; do
+  if [[ " ${missing[*]} " == *" $service "* ]]; then
+    if [ -d /run/systemd/system ]; then
+      "${sudo_cmd[@]}" systemctl disable --now "$service" >/dev/null 2>&1 || true
+    else
+      "${sudo_cmd[@]}" service "$service" stop >/dev/null 2>&1 || true
+      "${sudo_cmd[@]}" systemctl disable "$service" >/dev/null 2>&1 || true
+      "${sudo_cmd[@]}" update-rc.d "$service" disable >/dev/null 2>&1 || true
+    fi
+  fi
+done

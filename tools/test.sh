@@ -7,15 +7,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash tools/setup.sh
+bash tools/setup.sh test
 for tool in node rsvg-convert; do
   if ! command -v "$tool" >/dev/null; then
-    echo "test.sh: $tool is missing, so the catalogue builder's tests cannot run (bash tools/setup.sh installs it)" >&2
+    echo "test.sh: $tool is missing, so the catalogue builder's tests cannot run (bash tools/setup.sh test installs it)" >&2
     exit 1
   fi
 done
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPEELORA_SANITIZE=ON -DPEELORA_BENCH=OFF
 cmake --build build-asan
+# The packaging tests install the catalogue with the programs.
+cmake --build build-asan --target catalogue
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

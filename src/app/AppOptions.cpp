@@ -6,7 +6,7 @@
 #include <cctype>
 #include <charconv>
 
-#include "cli/UnplacedArgument.hpp"
+#include "program/UnplacedArgument.hpp"
 
 namespace peelora {
 
@@ -91,7 +91,7 @@ std::optional<AppOptions> AppOptions::parse(const std::vector<std::string>& args
     error = failure.what();
     return std::nullopt;
   }
-  if (auto unplaced = cli::UnplacedArgument::first(app.remaining())) {
+  if (auto unplaced = program::UnplacedArgument::first(app.remaining())) {
     error = unplaced->message();
     return std::nullopt;
   }

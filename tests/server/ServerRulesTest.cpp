@@ -228,6 +228,30 @@ TEST(CommandLine, RefusesWhatItCannotPlaceNamingIt) {
   }
 }
 
+TEST(CommandLine, TheDefaultDatabaseLivesInTheStateFolderNeverTheWorkingFolder) {
+  struct Case {
+    std::vector<std::pair<const char*, const char*>> environment;
+    std::string folder;
+  };
+  const Case cases[] = {
+      {{{"STATE_DIRECTORY", "/var/lib/peelora-server:/var/lib/other"}, {"XDG_STATE_HOME", "/x"}},
+       "/var/lib/peelora-server"},
+      {{{"XDG_STATE_HOME", "/home/op/.state"}}, "/home/op/.state/peelora-server"},
+      {{{"HOME", "/home/op"}}, "/home/op/.local/state/peelora-server"},
+  };
+  for (const Case& c : cases) {
+    for (const char* name : {"STATE_DIRECTORY", "XDG_STATE_HOME"}) ::unsetenv(name);
+    const std::string home = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+    for (const auto& [name, value] : c.environment) ::setenv(name, value, 1);
+    CommandLine line = CommandLine::parse({});
+    EXPECT_EQ(line.settings.database, "sqlite:" + c.folder + "/peelora-server.db");
+    EXPECT_EQ(line.stateFolder, c.folder);
+    EXPECT_TRUE(CommandLine::parse({"--db", "sqlite:/elsewhere.db"}).stateFolder.empty());
+    for (const char* name : {"STATE_DIRECTORY", "XDG_STATE_HOME"}) ::unsetenv(name);
+    ::setenv("HOME", home.c_str(), 1);
+  }
+}
+
 TEST(CommandLine, SettingsComeFromTheFileThenTheEnvironmentThenTheFlags) {
   TempDir dir;
   const std::string file = (dir.path() / "peelora-server.conf").string();

@@ -3,9 +3,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#ifndef PEELORA_ASSETS_DIR
-#define PEELORA_ASSETS_DIR "assets"
-#endif
+#include "program/InstallLayout.hpp"
 
 namespace peelora {
 
@@ -27,14 +25,7 @@ AssetDirectory AssetDirectory::fromEnvironment() {
   if (const char* env = std::getenv("PEELORA_ASSETS"); env != nullptr && *env != '\0') {
     return AssetDirectory(env);
   }
-  std::error_code error;
-  const std::filesystem::path built = PEELORA_ASSETS_DIR;
-  if (std::filesystem::is_directory(built, error)) return AssetDirectory(built);
-  const auto executable = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error && std::filesystem::is_directory(executable.parent_path() / "assets", error)) {
-    return AssetDirectory(executable.parent_path() / "assets");
-  }
-  return AssetDirectory(built);
+  return AssetDirectory(program::InstallLayout::find("peelora", "assets").value_or("assets"));
 }
 
 std::optional<std::filesystem::path> AssetDirectory::find(std::string_view resourcePath,

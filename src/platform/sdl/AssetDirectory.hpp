@@ -14,8 +14,8 @@ class AssetDirectory {
  public:
   explicit AssetDirectory(std::filesystem::path root);
 
-  // $PEELORA_ASSETS when set, else the assets folder of the source tree this build came from,
-  // else (a build copied elsewhere) an assets folder beside the executable.
+  // $PEELORA_ASSETS when set, else the assets found relative to the program (PREFIX/share/peelora/
+  // assets when installed, build/assets in the build tree), else "assets" in the working folder.
   static AssetDirectory fromEnvironment();
 
   const std::filesystem::path& root() const { return root_; }

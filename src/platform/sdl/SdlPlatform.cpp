@@ -48,6 +48,18 @@ SdlPlatform::~SdlPlatform() {
   }
 }
 
+void SdlPlatform::setWindowIcon() {
+  // The same picture as the desktop entry's icon; a window without it still works.
+  const auto path = assets_.find("Icons/app_icon", {".png"});
+  SDL_Surface* icon = path ? IMG_Load(path->c_str()) : nullptr;
+  if (icon == nullptr) {
+    Log::info("No window icon (Icons/app_icon.png)");
+    return;
+  }
+  SDL_SetWindowIcon(window_, icon);
+  SDL_FreeSurface(icon);
+}
+
 bool SdlPlatform::displayFound() {
   // SDL falls back to drivers that draw into memory when no display can be opened; a window there
   // would be invisible. They count only when asked for by name.
@@ -111,6 +123,7 @@ bool SdlPlatform::open(std::string& error) {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, 180, 320);
+  setWindowIcon();
   if (!options_.headless) {
     sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
   }

@@ -67,6 +67,7 @@ class SdlPlatform {
   bool open(std::string& error);
   // Whether the video driver SDL chose shows windows to someone.
   static bool displayFound();
+  void setWindowIcon();
   Vec2 windowSize() const;
 
   Options options_;

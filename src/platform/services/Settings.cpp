@@ -6,6 +6,8 @@
 #include <fstream>
 #include <functional>
 
+#include "program/InstallLayout.hpp"
+
 extern char** environ;
 
 namespace peelora {
@@ -151,9 +153,7 @@ std::optional<Settings> Settings::load(const std::optional<std::string>& configF
                                        const std::map<std::string, std::string>& environment,
                                        std::string& error) {
   Settings s;
-#ifdef PEELORA_DEFAULT_CATALOGUE
-  s.catalogueManifest = PEELORA_DEFAULT_CATALOGUE;
-#endif
+  s.catalogueManifest = defaultCatalogue();
   bool named = true;
   if (configFlag) {
     s.configFile = *configFlag;
@@ -186,6 +186,11 @@ std::optional<Settings> Settings::load(const std::optional<std::string>& configF
     s.dataDir = defaultDataDir();
   }
   return s;
+}
+
+std::string Settings::defaultCatalogue() {
+  const auto folder = program::InstallLayout::find("peelora", "catalogue");
+  return ((folder ? *folder : program::InstallLayout::programFolder() / "catalogue") / "catalogue.json").string();
 }
 
 std::string Settings::defaultDataDir() {

@@ -17,7 +17,7 @@ namespace peelora {
 // | eea               | PEELORA_EEA               | --eea 0|1|2          | none (decide by locale)     |
 // | data_dir          | PEELORA_DATA_DIR          | --data-dir DIR       | SDL's preference path       |
 // | admin_secret_file | PEELORA_ADMIN_SECRET_FILE | --admin-secret-file F| ""                          |
-// | catalogue         | PEELORA_CATALOGUE         | --catalogue FILE     | the build's catalogue.json  |
+// | catalogue         | PEELORA_CATALOGUE         | --catalogue FILE     | defaultCatalogue()          |
 //
 // The file is "peelora.conf" in the configuration folder ($XDG_CONFIG_HOME/peelora, else
 // ~/.config/peelora), or the one named by --config / PEELORA_CONFIG; lines "key = value", '#'
@@ -54,6 +54,9 @@ struct Settings {
   // without a trailing slash. Needs no video.
   static std::string defaultDataDir();
   static std::string defaultConfigDir(const std::map<std::string, std::string>& environment);
+  // The catalogue that comes with the game: PREFIX/share/peelora/catalogue/catalogue.json when
+  // installed, build/catalogue/catalogue.json in the build tree (made by the catalogue target).
+  static std::string defaultCatalogue();
 
   // The administration secret: the file's first line without surrounding blanks. Returns
   // nothing (and sets error, never containing the secret) when it cannot be read or is empty.

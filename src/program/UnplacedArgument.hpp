@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace peelora::cli {
+namespace peelora::program {
 
 // The first argument that CLI11 could not place (App::remaining() with extras allowed), so that
 // both programs name it the same way. After "--" everything is an argument, dash or not.
@@ -27,4 +27,4 @@ struct UnplacedArgument {
   std::string message() const { return (option ? "unknown option '" : "unexpected argument '") + text + "'"; }
 };
 
-}  // namespace peelora::cli
+}  // namespace peelora::program
