@@ -22,6 +22,8 @@ play=(
 test=(
   libgtest-dev libgmock-dev libbenchmark-dev sqlite3 postgresql redis-server redis-tools wrk curl file xvfb
   dpkg-dev lintian desktop-file-utils appstream
+  # fuzzing (tools/fuzz.sh): clang and its libFuzzer runtime
+  clang libclang-rt-14-dev
 )
 assets=(sox libsox-fmt-all librsvg2-bin fonts-comic-neue)
 services=(postgresql redis-server)

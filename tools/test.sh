@@ -14,6 +14,8 @@ for tool in node rsvg-convert; do
     exit 1
   fi
 done
+# The fuzz targets first, for a short bounded time, so that a regression in the parsers shows here.
+bash tools/fuzz.sh 20
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPEELORA_SANITIZE=ON -DPEELORA_BENCH=OFF
 cmake --build build-asan
 # The packaging tests install the catalogue with the programs.

@@ -203,6 +203,15 @@ TEST(ImageDecoderTest, AHeaderClaimingTooManyPixelsIsRefusedBeforeDecoding) {
   EXPECT_EQ(result.error, "Image too large: 100000 x 100000");
 }
 
+// Found by fuzzing: the largest sizes a PNG header can name once overflowed the pixel count.
+TEST(ImageDecoderTest, TheLargestSizeAHeaderCanNameIsRefusedWithoutOverflow) {
+  std::string png = encodedPicture(8, 8, false);
+  png.replace(16, 8, std::string(8, '\xFF'));  // 4294967295 x 4294967295
+  auto result = ImageDecoder::decode(png.data(), png.size());
+  EXPECT_EQ(result.image, nullptr);
+  EXPECT_EQ(result.error, "Image too large: 4294967295 x 4294967295");
+}
+
 TEST(ImageDecoderTest, SavedPngReadsBackTheSamePixels) {
   Image image(3, 2);
   image.setPixel(0, 0, Color{1, 2, 3, 255});

@@ -115,7 +115,8 @@ ImageDecoder::Result ImageDecoder::decode(const void* bytes, size_t size, int64_
   if (probed.width <= 0 || probed.height <= 0) {
     return failure("Image has no pixels");
   }
-  if (probed.width * probed.height > maxPixels || probed.width > 16384 || probed.height > 16384) {
+  // The sides first: a header can name sides whose product overflows.
+  if (probed.width > 16384 || probed.height > 16384 || probed.width * probed.height > maxPixels) {
     return failure("Image too large: " + std::to_string(probed.width) + " x " + std::to_string(probed.height));
   }
   if (size > static_cast<size_t>(INT32_MAX)) {
