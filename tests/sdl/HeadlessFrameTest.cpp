@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <new>
@@ -177,6 +178,33 @@ TEST_F(HeadlessFrameTest, RoundedRectLeavesItsCornersOpenAndClipsStopDrawing) {
   EXPECT_NE(at(*png, 900, 200), GREEN) << "right of the clip";
   EXPECT_NE(at(*png, 700, 400), GREEN) << "below the clip";
   EXPECT_EQ(at(*png, 200, 1100), BLUE) << "a square turned a quarter covers itself";
+}
+
+// A rounded rect is drawn in pieces (bands and corners); a translucent one shows any overlap as a
+// darker seam and any gap as the background.
+TEST_F(HeadlessFrameTest, TranslucentRoundedRectIsOneEvenColourAcrossItsPieces) {
+  constexpr Color HALF_RED{255, 0, 0, 128};
+  show([&](Scene& scene) {
+    placed(scene, "Shapes", {0, 0, 1080, 1920}).addComponent<Drawing>().paint = [](Renderer& r) {
+      r.fillRect({0, 0, 1080, 1920}, BLUE, 0);
+      r.fillRoundedRect({100, 100, 400, 400}, 100, HALF_RED, 0);
+    };
+  });
+  const auto png = frame();
+  // The rect covers window pixels 80..279 across and 50..249 down; its corners are 50 wide
+  // and tall.
+  const Color body = png->getPixel(180, 150);
+  EXPECT_GT(body.r, 100);
+  EXPECT_GT(body.b, 100);
+  auto near = [&](int x, int y) {
+    const Color c = png->getPixel(x, y);
+    return std::abs(c.r - body.r) <= 2 && std::abs(c.g - body.g) <= 2 && std::abs(c.b - body.b) <= 2;
+  };
+  // Down through a corner into the middle band, and across the top band into a corner.
+  for (int y = 65; y < 195; ++y) EXPECT_TRUE(near(100, y)) << "at (100, " << y << ")";
+  for (int x = 95; x < 265; ++x) EXPECT_TRUE(near(x, 70)) << "at (" << x << ", 70)";
+  EXPECT_EQ(png->getPixel(81, 51), BLUE) << "the corner is open";
+  EXPECT_EQ(png->getPixel(280, 150), BLUE) << "right of the rect";
 }
 
 TEST_F(HeadlessFrameTest, GuiPassDrawsInWindowPixelsOverTheBarsToo) {

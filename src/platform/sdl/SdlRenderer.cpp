@@ -23,6 +23,13 @@ Rect intersect(const Rect& a, const Rect& b) {
 
 SDL_FRect toSdl(const Rect& r) { return SDL_FRect{r.x, r.y, r.width, r.height}; }
 
+// The pixels whose centres lie inside the rect: its edges rounded to the nearest pixel border.
+SDL_Rect pixelsOf(const Rect& r) {
+  const int x = static_cast<int>(std::lround(r.x));
+  const int y = static_cast<int>(std::lround(r.y));
+  return SDL_Rect{x, y, static_cast<int>(std::lround(r.right())) - x, static_cast<int>(std::lround(r.bottom())) - y};
+}
+
 void setTint(SDL_Texture* texture, Color tint) {
   SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
   SDL_SetTextureAlphaMod(texture, tint.a);
@@ -31,7 +38,7 @@ void setTint(SDL_Texture* texture, Color tint) {
 }  // namespace
 
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, FontLibrary& fonts)
-    : renderer_(renderer), fonts_(fonts), images_(renderer), texts_(renderer) {}
+    : renderer_(renderer), fonts_(fonts), images_(renderer), texts_(renderer), corners_(renderer) {}
 
 void SdlRenderer::beginFrame(Color background, Color bars) {
   int w = 0;
@@ -54,6 +61,7 @@ void SdlRenderer::beginFrame(Color background, Color bars) {
 void SdlRenderer::endFrame() {
   images_.endFrame();
   texts_.endFrame();
+  corners_.endFrame();
 }
 
 std::shared_ptr<Image> SdlRenderer::readFrame() {
@@ -92,29 +100,74 @@ void SdlRenderer::drawMesh() {
   mesh_.clear();
 }
 
+void SdlRenderer::fillPixels(const SDL_Rect* rects, int count, Color color) {
+  // An opaque fill needs no blending, which the software renderer does a pixel at a time.
+  SDL_SetRenderDrawBlendMode(renderer_, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
+  SDL_RenderFillRects(renderer_, rects, count);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
 void SdlRenderer::fillRect(const Rect& rect, Color color, float rotation) {
   if (color.a == 0) return;
-  mesh_.addRect(letterbox_.designToWindow(rect), color, rotation);
-  drawMesh();
+  if (rotation != 0) {
+    mesh_.addRect(letterbox_.designToWindow(rect), color, rotation);
+    drawMesh();
+    return;
+  }
+  const SDL_Rect pixels = pixelsOf(letterbox_.designToWindow(rect));
+  if (pixels.w > 0 && pixels.h > 0) fillPixels(&pixels, 1, color);
 }
 
 void SdlRenderer::fillRoundedRect(const Rect& rect, float radius, Color color, float rotation) {
   if (color.a == 0) return;
-  mesh_.addRoundedRect(letterbox_.designToWindow(rect), radius * letterbox_.scale(), color, rotation);
-  drawMesh();
+  const Rect out = letterbox_.designToWindow(rect);
+  const SDL_Rect p = pixelsOf(out);
+  if (p.w <= 0 || p.h <= 0) return;
+  const int r = std::clamp(static_cast<int>(std::lround(radius * letterbox_.scale())), 0, std::min(p.w, p.h) / 2);
+  if (rotation == 0 && r == 0) {
+    fillPixels(&p, 1, color);
+    return;
+  }
+  SDL_Texture* disc = rotation == 0 ? corners_.disc(r) : nullptr;
+  if (disc == nullptr) {
+    // Turned (or no disc could be made): one fan of triangles with a faded rim.
+    mesh_.addRoundedRect(out, radius * letterbox_.scale(), color, rotation);
+    drawMesh();
+    return;
+  }
+  // The body: the middle band at full width, the bands between the corners above and below it.
+  SDL_Rect bands[3];
+  int count = 0;
+  for (const SDL_Rect& band : {SDL_Rect{p.x, p.y + r, p.w, p.h - 2 * r}, SDL_Rect{p.x + r, p.y, p.w - 2 * r, r},
+                               SDL_Rect{p.x + r, p.y + p.h - r, p.w - 2 * r, r}}) {
+    if (band.w > 0 && band.h > 0) bands[count++] = band;
+  }
+  if (count > 0) fillPixels(bands, count, color);
+  setTint(disc, color);
+  const int right = p.x + p.w - r;
+  const int bottom = p.y + p.h - r;
+  const SDL_Rect corners[][2] = {
+      {{0, 0, r, r}, {p.x, p.y, r, r}},
+      {{r, 0, r, r}, {right, p.y, r, r}},
+      {{r, r, r, r}, {right, bottom, r, r}},
+      {{0, r, r, r}, {p.x, bottom, r, r}},
+  };
+  for (const auto& [source, dest] : corners) SDL_RenderCopy(renderer_, disc, &source, &dest);
 }
 
 void SdlRenderer::strokeRect(const Rect& rect, float thickness, Color color) {
   if (color.a == 0 || thickness <= 0) return;
-  const float t = std::min({thickness, rect.width / 2, rect.height / 2});
-  const Rect sides[] = {
-      {rect.x, rect.y, rect.width, t},
-      {rect.x, rect.bottom() - t, rect.width, t},
-      {rect.x, rect.y + t, t, rect.height - 2 * t},
-      {rect.right() - t, rect.y + t, t, rect.height - 2 * t},
+  const SDL_Rect p = pixelsOf(letterbox_.designToWindow(rect));
+  const int t = std::min({std::max(1, static_cast<int>(std::lround(thickness * letterbox_.scale()))), p.w / 2, p.h / 2});
+  if (t <= 0) return;
+  const SDL_Rect sides[] = {
+      {p.x, p.y, p.w, t},
+      {p.x, p.y + p.h - t, p.w, t},
+      {p.x, p.y + t, t, p.h - 2 * t},
+      {p.x + p.w - t, p.y + t, t, p.h - 2 * t},
   };
-  for (const Rect& side : sides) mesh_.addRect(letterbox_.designToWindow(side), color, 0);
-  drawMesh();
+  fillPixels(sides, 4, color);
 }
 
 void SdlRenderer::drawTexture(const Image& image, const Rect* source, const Rect& outputDest, Color tint,

@@ -5,18 +5,22 @@
 
 #include "engine/Letterbox.hpp"
 #include "engine/Renderer.hpp"
+#include "platform/sdl/CornerTextureCache.hpp"
 #include "platform/sdl/FontLibrary.hpp"
 #include "platform/sdl/ImageTextureCache.hpp"
 #include "platform/sdl/ShapeMesh.hpp"
 #include "platform/sdl/TextTextureCache.hpp"
 
 struct SDL_Renderer;
+struct SDL_Rect;
 
 namespace peelora {
 
 // Draws the engine's widgets with an SDL_Renderer: design pixels are letterboxed into the
 // renderer's output (real pixels, so high-DPI windows stay sharp), text comes from SDL_ttf at
-// the output size, images are cached as textures. Main thread only.
+// the output size, images are cached as textures. Upright rounded rects are plain rects for the
+// body and four corners cut from a cached disc texture (cheap on the software renderer too);
+// turned shapes are triangles. Main thread only.
 class SdlRenderer : public Renderer {
  public:
   SdlRenderer(SDL_Renderer* renderer, FontLibrary& fonts);
@@ -45,12 +49,15 @@ class SdlRenderer : public Renderer {
  private:
   void drawTexture(const Image& image, const Rect* source, const Rect& outputDest, Color tint, float rotation);
   void drawMesh();
+  // Upright shapes are filled as whole output pixels, so the pieces of one shape meet exactly.
+  void fillPixels(const SDL_Rect* rects, int count, Color color);
   void applyClip();
 
   SDL_Renderer* renderer_;
   FontLibrary& fonts_;
   ImageTextureCache images_;
   TextTextureCache texts_;
+  CornerTextureCache corners_;
   ShapeMesh mesh_;
   Letterbox letterbox_{Vec2{Letterbox::DESIGN_WIDTH, Letterbox::DESIGN_HEIGHT}};
   Vec2 outputSize_{Letterbox::DESIGN_WIDTH, Letterbox::DESIGN_HEIGHT};

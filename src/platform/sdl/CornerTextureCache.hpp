@@ -1,0 +1,35 @@
+#pragma once
+
+#include <map>
+
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace peelora {
+
+// White discs on clear, one texture per radius in output pixels, from which the renderer cuts the
+// four corners of a rounded rect (the renderer tints them). The edge fades to clear over one pixel
+// centred on the radius, so curves look smooth without multisampling. A disc not used during a
+// frame is dropped at the frame's end.
+class CornerTextureCache {
+ public:
+  explicit CornerTextureCache(SDL_Renderer* renderer) : renderer_(renderer) {}
+  CornerTextureCache(const CornerTextureCache&) = delete;
+  CornerTextureCache& operator=(const CornerTextureCache&) = delete;
+  ~CornerTextureCache();
+
+  // A (2 radius) x (2 radius) texture; nullptr when radius < 1 or the upload failed.
+  SDL_Texture* disc(int radius);
+  void endFrame();
+
+ private:
+  struct Entry {
+    SDL_Texture* texture = nullptr;
+    bool used = false;
+  };
+
+  SDL_Renderer* renderer_;
+  std::map<int, Entry> entries_;
+};
+
+}  // namespace peelora
