@@ -116,6 +116,11 @@ bool App::frameLoop() {
   long frame = 0;
   Uint64 last = SDL_GetPerformanceCounter();
   const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+  // Waits on the outside world count real time, also while demo frames run faster than that.
+  Time::setRealClock([ticksPerSecond] { return static_cast<double>(SDL_GetPerformanceCounter()) / ticksPerSecond; });
+  // A headless demo draws only the frames it saves (and every Nth when asked): nobody watches the
+  // others, and drawing them would take most of its time.
+  const bool drawOnlyWanted = options_.headless && options_.autoplay;
   float dt = FRAME_SECONDS;
   bool lastFrame = false;
   while (!lastFrame) {
@@ -126,15 +131,26 @@ bool App::frameLoop() {
     // still drawn, so --screenshot has it.
     lastFrame = platform_->quitRequested() || (options_.frames && frame >= *options_.frames);
 
-    platform_->beginFrame();
-    Engine::step(dt, input, &platform_->renderer());
+    Engine::update(dt, input);
+    lastFrame = lastFrame || platform_->quitRequested() || Application::isQuitRequested();
+    bool draw = !drawOnlyWanted || AutoPlayer::frameWanted() || (lastFrame && options_.screenshot) ||
+                      (options_.drawEvery && frame % *options_.drawEvery == 0);
+    if (draw) platform_->beginFrame();
+    Engine::draw(draw ? &platform_->renderer() : nullptr);
+    Engine::finishFrame();
     platform_->setTextInput(EventSystem::focused() != nullptr);
     lastFrame = lastFrame || platform_->quitRequested() || Application::isQuitRequested();
     if (lastFrame && options_.screenshot) {
+      if (!draw) {
+        // The quit came after this frame was left undrawn: draw it now for the picture.
+        platform_->beginFrame();
+        Engine::draw(&platform_->renderer());
+        draw = true;
+      }
       saved = platform_->saveScreenshot(*options_.screenshot);
       if (saved) Log::info("Screenshot saved to " + *options_.screenshot);
     }
-    platform_->present();
+    if (draw) platform_->present();
 
     if (options_.headless) {
       // Headless frames are not paced: the game clock still steps 1/60 s a frame.

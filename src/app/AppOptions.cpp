@@ -58,6 +58,11 @@ void describe(CLI::App& app, AppOptions& options, SettingsFlags& settings) {
       ->type_name("DIR")
       ->check(NOT_EMPTY)
       ->needs(autoplay);
+  app.add_option("--draw-every", options.drawEvery,
+                 "with --autoplay --headless: also draw every Nth frame (else only the frames it saves)")
+      ->type_name("N")
+      ->check(wholeNumberFrom(1))
+      ->needs(autoplay);
   for (const Settings::Flag& flag : Settings::flags()) {
     settings.options[flag.fileKey] =
         app.add_option(flag.flag, settings.values[flag.fileKey], flag.help)->type_name(flag.valueName);

@@ -23,6 +23,8 @@ struct AppOptions {
   std::optional<int> autoplay;
   // With --autoplay: save one picture of every scene passed into this folder.
   std::optional<std::string> screenshotDir;
+  // With --autoplay --headless: also draw every Nth frame (otherwise only the frames it saves).
+  std::optional<long> drawEvery;
   // The services' settings (default, file, environment, their flags); none: install no services.
   std::optional<Settings> settings;
 

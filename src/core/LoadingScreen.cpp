@@ -9,7 +9,8 @@ void LoadingScreen::start() { startRoutine(errorAfter15Seconds(Ref<GameObject>(g
 
 Routine LoadingScreen::errorAfter15Seconds(Ref<GameObject> self) {
   Log::info("Wait for 15 seconds");
-  co_await seconds(TIMEOUT_SECONDS);
+  // The overlay guards a wait on the outside world, which takes real time however fast the frames go.
+  co_await realSeconds(TIMEOUT_SECONDS);
   if (GameObject* overlay = self.get(); overlay && overlay->activeSelf()) {
     SceneManager::loadScene(SceneManager::activeSceneName());
   }

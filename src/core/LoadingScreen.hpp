@@ -8,7 +8,7 @@
 namespace peelora {
 
 // On the loading overlay's object. The first time the overlay shows in a scene it arms a
-// 15-second time-out that reloads the scene if the overlay is still up; hiding it disarms the
+// 15-second time-out (real time) that reloads the scene if the overlay is still up; hiding it disarms the
 // time-out for the rest of that scene (the routine dies with the object's activity).
 class LoadingScreen : public Component {
  public:

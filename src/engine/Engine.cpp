@@ -52,6 +52,12 @@ void guiPass(Renderer* renderer) {
 }  // namespace
 
 void Engine::step(float dt, const InputState& input, Renderer* renderer) {
+  update(dt, input);
+  draw(renderer);
+  finishFrame();
+}
+
+void Engine::update(float dt, const InputState& input) {
   Time::advance(dt);
   Input::setState(input);
   EventSystem::process(constScenes());
@@ -69,12 +75,16 @@ void Engine::step(float dt, const InputState& input, Renderer* renderer) {
     scene->advanceTimers();
   }
   Tweens::advance(Time::deltaTime());
+}
 
+void Engine::draw(Renderer* renderer) {
   if (renderer) {
     DrawOrder::drawAll(constScenes(), *renderer);
   }
   guiPass(renderer);
+}
 
+void Engine::finishFrame() {
   for (Scene* scene : runningScenes()) {
     scene->advanceRoutines(RoutinePhase::EndOfFrame);
   }

@@ -16,6 +16,11 @@ class Renderer;
 class Engine {
  public:
   static void step(float dt, const InputState& input = {}, Renderer* renderer = nullptr);
+  // The same step in its three parts, so a benchmark can time updating and drawing apart:
+  // everything up to the tweens; the drawing and the GUI pass; the end of the frame.
+  static void update(float dt, const InputState& input);
+  static void draw(Renderer* renderer);
+  static void finishFrame();
 
   // Fresh static state for a test: scenes, dispatcher, tweens, clock, input, focus.
   static void reset();

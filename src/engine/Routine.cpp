@@ -49,6 +49,9 @@ bool Routine::advance(RoutinePhase phase) {
       case promise_type::Wait::Seconds:
         ready = phase == RoutinePhase::Update && Time::time() + TIME_EPSILON >= p.wakeTime;
         break;
+      case promise_type::Wait::RealSeconds:
+        ready = phase == RoutinePhase::Update && Time::realTime() + TIME_EPSILON >= p.wakeTime;
+        break;
       case promise_type::Wait::NextFrame:
         ready = phase == RoutinePhase::Update && Time::frameCount() > p.frame;
         break;
@@ -99,6 +102,12 @@ void Routine::promise_type::unhandled_exception() {
 Routine::promise_type::Suspend Routine::promise_type::await_transform(const WaitSeconds& w) {
   wait = Wait::Seconds;
   wakeTime = Time::time() + static_cast<double>(w.seconds);
+  return {};
+}
+
+Routine::promise_type::Suspend Routine::promise_type::await_transform(const WaitRealSeconds& w) {
+  wait = Wait::RealSeconds;
+  wakeTime = Time::realTime() + static_cast<double>(w.seconds);
   return {};
 }
 

@@ -16,6 +16,9 @@ enum class RoutinePhase { Update, EndOfFrame };
 struct WaitSeconds {
   float seconds;
 };
+struct WaitRealSeconds {
+  float seconds;
+};
 struct WaitEndOfFrame {};
 struct WaitNextFrame {};
 // Only a ticket: the condition waits in a side table until the routine's co_await takes it.
@@ -25,10 +28,13 @@ struct WaitUntil {
   uint64_t ticket;
 };
 
-static_assert(std::is_trivially_destructible_v<WaitSeconds> && std::is_trivially_destructible_v<WaitUntil>);
+static_assert(std::is_trivially_destructible_v<WaitSeconds> && std::is_trivially_destructible_v<WaitRealSeconds> && std::is_trivially_destructible_v<WaitUntil>);
 
 // co_await seconds(1.0f): resumes in the first frame whose game time is at least 1 s later.
 inline WaitSeconds seconds(float s) { return WaitSeconds{s}; }
+// co_await realSeconds(15.0f): the same on the real clock (Time::realTime), for a wait on the
+// outside world such as a time-out guarding a download.
+inline WaitRealSeconds realSeconds(float s) { return WaitRealSeconds{s}; }
 // co_await endOfFrame(): resumes after this frame's drawing (before a screenshot).
 inline WaitEndOfFrame endOfFrame() { return {}; }
 // co_await nextFrame(): resumes in the next frame's routine step.
@@ -86,7 +92,7 @@ class Routine {
 };
 
 struct Routine::promise_type {
-  enum class Wait { Start, Seconds, NextFrame, EndOfFrame, Until, Child };
+  enum class Wait { Start, Seconds, RealSeconds, NextFrame, EndOfFrame, Until, Child };
 
   struct Suspend {
     bool await_ready() const noexcept { return false; }
@@ -109,6 +115,7 @@ struct Routine::promise_type {
 
   // Operands are taken by reference: g++ 12 destroys by-value operands of await_transform twice.
   Suspend await_transform(const WaitSeconds& w);
+  Suspend await_transform(const WaitRealSeconds& w);
   Suspend await_transform(const WaitEndOfFrame& w);
   Suspend await_transform(const WaitNextFrame& w);
   Suspend await_transform(const WaitUntil& w);

@@ -26,7 +26,9 @@ namespace {
 
 // Long enough for anything a scene shows when it starts, short enough for a soak test.
 constexpr float SETTLE_SECONDS = 0.6f;
-constexpr float SCENE_TIMEOUT_SECONDS = 120.0f;
+// Waits on the backend and on downloads: real time, however fast the demo's frames run.
+constexpr double SCENE_TIMEOUT_SECONDS = 120.0;
+constexpr double POINTS_TIMEOUT_SECONDS = 10.0;
 // The "X" of the bundled house advertisement, which covers the whole canvas.
 constexpr Vec2 CLOSE_BUTTON{992, 84};
 
@@ -68,7 +70,10 @@ void AutoPlayer::start() {
 }
 
 // A demo stopped mid-stroke lifts its finger.
-void AutoPlayer::onDestroy() { pointer.held = false; }
+void AutoPlayer::onDestroy() {
+  pointer.held = false;
+  frameWanted_ = false;
+}
 
 void AutoPlayer::applyPointer(InputState& input) {
   const bool held = pointer.held;
@@ -114,10 +119,10 @@ Routine AutoPlayer::play() {
       continue;
     }
     // Wait for the scene the step asked for; a stuck scene is not waited for forever.
-    const double since = Time::time();
+    const double since = Time::realTime();
     auto moved = [scene, since] {
       return SceneManager::activeSceneName() != scene || errorScreenShown() ||
-             Time::time() - since > SCENE_TIMEOUT_SECONDS;
+             Time::realTime() - since > SCENE_TIMEOUT_SECONDS;
     };
     co_await until(moved);
     if (errorScreenShown()) continue;
@@ -198,8 +203,8 @@ Routine AutoPlayer::playFinalScore() {
             std::to_string(CurrentGame::getCurrentPoints()) + " points");
   co_await seconds(SETTLE_SECONDS);
   // The daily counter shows once the backend took the points; don't wait for it forever.
-  const double since = Time::time();
-  co_await until([since] { return active("FreePlayCountText") || Time::time() - since > 10.0; });
+  const double since = Time::realTime();
+  co_await until([since] { return active("FreePlayCountText") || Time::realTime() - since > POINTS_TIMEOUT_SECONDS; });
   co_await seconds(1.0f);
   co_await screenshot("FinalScore");
   co_await tap("BackButton");
@@ -242,7 +247,9 @@ Routine AutoPlayer::lookAtLeaveDialog() {
 Routine AutoPlayer::screenshot(const char* state) {
   if (screenshotDir.empty()) co_return;
   // The frame is complete after drawing, before it is shown.
+  frameWanted_ = true;
   co_await endOfFrame();
+  frameWanted_ = false;
   const auto frame = PlatformHooks::captureFrame();
   if (!frame) {
     Log::error(std::string("Autoplay: no frame to save for ") + state);

@@ -36,6 +36,9 @@ class AutoPlayer : public Component {
   // Before each frame: while the demo pointer is down, or in the frame it comes up, it replaces
   // the pointer of the frame's input (press and release edges included).
   static void applyPointer(InputState& input);
+  // Whether a picture is taken at the end of this frame (asked after the update): a headless demo
+  // draws only those frames.
+  static bool frameWanted() { return frameWanted_; }
 
  private:
   Routine play();
@@ -56,6 +59,7 @@ class AutoPlayer : public Component {
   Routine closeInterstitial();
 
   static inline bool failedRun = false;
+  static inline bool frameWanted_ = false;
   int finished = 0;
   int shots = 0;
   std::mt19937 random{20261223};

@@ -10,6 +10,7 @@
 #include "engine/Canvas.hpp"
 #include "engine/Ref.hpp"
 #include "engine/Button.hpp"
+#include "engine/Time.hpp"
 #include "engine/UiImage.hpp"
 
 namespace peelora {
@@ -66,6 +67,23 @@ TEST_F(OverlaysTest, ALoadingScreenFirstShownLaterArmsFromThatMoment) {
   EXPECT_EQ(builds["Quiet"], 1);
   driver.seconds(1.0f);
   EXPECT_EQ(builds["Quiet"], 2);
+}
+
+// Demo mode steps game time faster than the wall clock; the time-out guards a download, which
+// takes real time, so only real seconds count.
+TEST_F(OverlaysTest, TheTimeOutCountsRealSecondsWhenGameTimeRunsAhead) {
+  static double wall = 100.0;
+  Time::setRealClock([] { return wall; });
+  driver.loadScene("Waiting");
+  driver.seconds(60.0f);
+  EXPECT_EQ(builds["Waiting"], 1) << "a minute of game time within the same real moment";
+  wall += 14.9;
+  driver.frame();
+  EXPECT_EQ(builds["Waiting"], 1);
+  wall += 0.2;
+  driver.frame(2);
+  EXPECT_EQ(builds["Waiting"], 2);
+  EXPECT_TRUE(Log::contains("After 15 seconds"));
 }
 
 struct SpinCase {

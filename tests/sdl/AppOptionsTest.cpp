@@ -47,12 +47,14 @@ TEST(AppOptions, DemoModeReadsTheGamesAndTheScreenshotFolder) {
     std::vector<std::string> args;
     int games;
     std::optional<std::string> folder;
+    std::optional<long> drawEvery = std::nullopt;
   };
   const Case cases[] = {
       {{"--autoplay", "1"}, 1, std::nullopt},
       {{"--headless", "--autoplay", "250"}, 250, std::nullopt},
       {{"--autoplay", "3", "--screenshot-dir", "shots"}, 3, "shots"},
       {{"--screenshot-dir", "/tmp/demo shots", "--autoplay", "2"}, 2, "/tmp/demo shots"},
+      {{"--draw-every", "30", "--headless", "--autoplay", "2"}, 2, std::nullopt, 30},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
@@ -61,6 +63,7 @@ TEST(AppOptions, DemoModeReadsTheGamesAndTheScreenshotFolder) {
     ASSERT_TRUE(options) << error;
     EXPECT_EQ(options->autoplay, c.games);
     EXPECT_EQ(options->screenshotDir, c.folder);
+    EXPECT_EQ(options->drawEvery, c.drawEvery);
   }
 }
 
@@ -91,6 +94,8 @@ TEST(AppOptions, BadDemoArgumentsAreRefusedNamingTheOption) {
       {{"--autoplay", "2", "--screenshot-dir"}, "--screenshot-dir"},
       {{"--autoplay", "2", "--screenshot-dir", ""}, "--screenshot-dir"},
       {{"--screenshot-dir", "shots"}, "--screenshot-dir"},
+      {{"--draw-every", "10"}, "--draw-every"},
+      {{"--autoplay", "2", "--draw-every", "0"}, "--draw-every"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.args));
