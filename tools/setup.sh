@@ -14,7 +14,7 @@ play=(
   # build
   cmake ninja-build g++ pkg-config ccache
   # game and backend libraries
-  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev libpng-dev
   libcli11-dev libcurl4-openssl-dev nlohmann-json3-dev libsqlite3-dev libboost-dev libpqxx-dev libpq-dev libicu-dev
   # the picture catalogue
   nodejs librsvg2-bin

@@ -226,5 +226,11 @@ TEST(ImageDecoderTest, SavedPngReadsBackTheSamePixels) {
   EXPECT_EQ(back.image->getPixel(2, 1), (Color{200, 100, 50, 128}));
 }
 
+TEST(ImageDecoderTest, PngThatCannotBeWrittenIsAnErrorWithAReason) {
+  std::string error;
+  EXPECT_FALSE(ImageDecoder::savePng(Image(2, 2), "/nonexistent-folder/shot.png", &error));
+  EXPECT_FALSE(error.empty());
+}
+
 }  // namespace
 }  // namespace peelora

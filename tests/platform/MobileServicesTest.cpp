@@ -150,6 +150,17 @@ TEST_F(DesktopMobileServicesTest, AHouseInterstitialCompletesOnceWhenClosedOrAft
   EXPECT_EQ(networks.size(), 2u);
 }
 
+// Advertisements are off by default: the picture is read only when the game first asks for one.
+TEST_F(DesktopMobileServicesTest, TheHousePictureIsReadWhenFirstAskedFor) {
+  const std::string path = (dir_ / "later.png").string();
+  auto opts = options();
+  opts.houseAdImage = path;
+  DesktopMobileServices services(opts);
+  services.initialize();
+  ASSERT_TRUE(ImageDecoder::savePng(Image(4, 4), path));
+  EXPECT_TRUE(services.isInterstitialAdReady());
+}
+
 TEST_F(DesktopMobileServicesTest, AScreenshotIsSavedUnderItsNameFromTheLastFrame) {
   auto frame = std::make_shared<Image>(6, 5);
   frame->setPixel(1, 1, Color{10, 20, 30, 255});

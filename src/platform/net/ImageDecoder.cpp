@@ -2,6 +2,12 @@
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <png.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
 
 #include <cstring>
 #include <fstream>
@@ -167,21 +173,39 @@ ImageDecoder::Result ImageDecoder::decodeFile(const std::string& path, int64_t m
 }
 
 bool ImageDecoder::savePng(const Image& image, const std::string& path, std::string* error) {
-  initFormats();
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-      const_cast<uint8_t*>(image.data()), image.width(), image.height(), 32, image.width() * 4,
-      SDL_PIXELFORMAT_RGBA32);
-  if (!surface) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
     if (error) {
-      *error = SDL_GetError();
+      *error = std::strerror(errno);
     }
     return false;
   }
-  const bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
-  if (!ok && error) {
-    *error = IMG_GetError();
+  std::vector<png_bytep> rows(static_cast<size_t>(std::max(image.height(), 0)));
+  for (size_t y = 0; y < rows.size(); ++y) {
+    rows[y] = const_cast<png_bytep>(image.data() + y * static_cast<size_t>(image.width()) * 4);
   }
-  SDL_FreeSurface(surface);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  bool ok = info != nullptr;
+  // libpng reports its errors by jumping back here; nothing with a destructor is made after it.
+  if (ok && setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, file);
+    // A screenshot is written while the game runs: the fastest compression, and one cheap filter
+    // that still packs the smooth gradients of the frame well.
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width()), static_cast<png_uint_32>(image.height()), 8,
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_set_rows(png, info, rows.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  } else {
+    ok = false;
+  }
+  png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+  ok = std::fclose(file) == 0 && ok;
+  if (!ok && error) {
+    *error = "cannot write the PNG file";
+  }
   return ok;
 }
 

@@ -72,9 +72,10 @@ bool SdlPlatform::displayFound() {
 bool SdlPlatform::open(std::string& error) {
   if (options_.headless) {
     // The dummy driver keeps a plain framebuffer in memory: no display, and nothing left behind.
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "dummy");
+    const bool software = options_.renderDriver.empty();
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, software ? "dummy" : "offscreen");
     SDL_SetHint(SDL_HINT_AUDIODRIVER, "dummy");
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, software ? "software" : options_.renderDriver.c_str());
   }
   SDL_SetHint(SDL_HINT_ORIENTATIONS, "Portrait PortraitUpsideDown");
   // Touches arrive as finger events; mouse clicks must not come back as made-up touches.
@@ -126,6 +127,12 @@ bool SdlPlatform::open(std::string& error) {
   setWindowIcon();
   if (!options_.headless) {
     sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  } else if (!options_.renderDriver.empty()) {
+    sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (sdlRenderer_ == nullptr) {
+      error = "Cannot make the " + options_.renderDriver + " renderer: " + SDL_GetError();
+      return false;
+    }
   }
   if (sdlRenderer_ == nullptr) {
     sdlRenderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);

@@ -23,6 +23,9 @@ class SdlPlatform {
  public:
   struct Options {
     bool headless = false;
+    // Headless only: an SDL render driver to use instead of the software one ("opengles2", say),
+    // on the offscreen video driver (EGL); for measuring an accelerated renderer without a display.
+    std::string renderDriver;
     // Window size in points; 0 picks a portrait size that fits the display (headless: 1080 x 1920).
     int width = 0;
     int height = 0;

@@ -7,16 +7,17 @@
 
 namespace peelora {
 
-HouseInterstitial::HouseInterstitial(const std::string& imagePath) {
-  if (imagePath.empty()) {
-    return;
+bool HouseInterstitial::isReady() const {
+  if (!decoded_ && !imagePath_.empty()) {
+    decoded_ = true;
+    ImageDecoder::Result loaded = ImageDecoder::decodeFile(imagePath_);
+    if (loaded.image) {
+      image_ = std::move(loaded.image);
+    } else {
+      Log::error("House interstitial not available: " + loaded.error);
+    }
   }
-  ImageDecoder::Result loaded = ImageDecoder::decodeFile(imagePath);
-  if (!loaded.image) {
-    Log::error("House interstitial not available: " + loaded.error);
-    return;
-  }
-  image_ = std::move(loaded.image);
+  return image_ != nullptr;
 }
 
 bool HouseInterstitial::show(std::function<void()> onClosed) {

@@ -8,7 +8,8 @@
 
 namespace peelora {
 
-// The desktop's interstitial: a picture from the bundled assets shown over the game. The window
+// The desktop's interstitial: a picture from the bundled assets shown over the game, decoded the
+// first time someone asks whether it is ready (only when advertisements are on). The window
 // side draws image() while isShowing() and calls close() when the player clicks; without a click
 // it closes itself after SHOW_SECONDS of game time. onClosed runs once a show, on the main thread
 // through the Dispatcher.
@@ -16,11 +17,13 @@ class HouseInterstitial : public std::enable_shared_from_this<HouseInterstitial>
  public:
   static constexpr float SHOW_SECONDS = 5.0f;
 
-  // Loads the picture; an empty or unreadable path leaves the interstitial not ready.
-  explicit HouseInterstitial(const std::string& imagePath);
+  // An empty or unreadable path leaves the interstitial not ready.
+  explicit HouseInterstitial(std::string imagePath) : imagePath_(std::move(imagePath)) {}
 
-  bool isReady() const { return image_ != nullptr; }
+  // Decodes the picture on the first call.
+  bool isReady() const;
   bool isShowing() const { return showing_; }
+  // nullptr until isReady() found the picture.
   const std::shared_ptr<Image>& image() const { return image_; }
 
   // Main thread. Returns false when not ready or already showing.
@@ -30,7 +33,9 @@ class HouseInterstitial : public std::enable_shared_from_this<HouseInterstitial>
  private:
   static Routine closeWhenDue(std::shared_ptr<HouseInterstitial> self, uint64_t showing);
 
-  std::shared_ptr<Image> image_;
+  std::string imagePath_;
+  mutable bool decoded_ = false;
+  mutable std::shared_ptr<Image> image_;
   bool showing_ = false;
   uint64_t shows_ = 0;
   std::function<void()> onClosed_;
