@@ -60,8 +60,9 @@ void buildRows(Scene& scene, int count) {
   }
 }
 
-// One headless frame of a 200-object scene: input routing, update, tweens, drawing into a recorder.
-void BM_FrameOf200Objects(benchmark::State& state) {
+// One headless frame of a 200-object scene: input routing, update, tweens and, with draw=1, the
+// draw calls recorded instead of drawn (the engine's own cost of a frame; real frames: bench/sdl).
+void BM_FrameOf200ObjectsRecorded(benchmark::State& state) {
   Log::setStderr(false);
   Engine::reset();
   SceneManager::registerScene("Bench", [](Scene& s) { buildRows(s, 200); });
@@ -82,7 +83,7 @@ void BM_FrameOf200Objects(benchmark::State& state) {
   }
   Engine::reset();
 }
-BENCHMARK(BM_FrameOf200Objects)->Arg(0)->Arg(1)->ArgName("draw")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameOf200ObjectsRecorded)->Arg(0)->Arg(1)->ArgName("draw")->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace peelora

@@ -28,33 +28,45 @@ void FitTrimming4000x3000(benchmark::State& state) {
 }
 BENCHMARK(FitTrimming4000x3000)->Unit(benchmark::kMillisecond);
 
-// One pointer report that sweeps the brush across the whole card.
-void StrokeAcrossTheCard(benchmark::State& state) {
-  ScratchCoverModel model(550, 600, 38.0f, 10.0f);
+// Runs `stroke` on a fresh card in every iteration (the card is made, and `prepare` run, outside
+// the timing) and reports the share of the card one stroke erased, so a stroke that finds nothing
+// left to erase cannot pass for a fast one.
+template <class Prepare, class Stroke>
+void onFreshCards(benchmark::State& state, Prepare prepare, Stroke stroke) {
+  double erased = 0;
   int row = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    ScratchCoverModel model(550, 600, 38.0f, 10.0f);
     const float y = static_cast<float>(40 + (row++ % 520));
+    prepare(model, y);
+    const double before = model.erasedFraction();
+    state.ResumeTiming();
+    stroke(model, y);
+    benchmark::DoNotOptimize(model.erasedPixels());
+    state.PauseTiming();
+    erased += model.erasedFraction() - before;
+    state.ResumeTiming();
+  }
+  state.counters["erased"] = benchmark::Counter(erased, benchmark::Counter::kAvgIterations);
+}
+
+// One pointer report that sweeps the brush across the whole card.
+void StrokeAcrossAFreshCard(benchmark::State& state) {
+  onFreshCards(state, [](ScratchCoverModel&, float) {}, [](ScratchCoverModel& model, float y) {
     model.beginStroke(0, y);
     model.moveStroke(550, y);
     model.endStroke();
-    benchmark::DoNotOptimize(model.erasedPixels());
-  }
+  });
 }
-BENCHMARK(StrokeAcrossTheCard)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StrokeAcrossAFreshCard)->Unit(benchmark::kMicrosecond);
 
-// One frame's worth of a stroke: a finger moving ~30 px a frame.
-void StrokeUpdate(benchmark::State& state) {
-  ScratchCoverModel model(550, 600, 38.0f, 10.0f);
-  float x = 0;
-  model.beginStroke(0, 300);
-  for (auto _ : state) {
-    x += 30;
-    if (x > 550) x = 0;
-    model.moveStroke(x, 300 + (static_cast<int>(x) % 200));
-    benchmark::DoNotOptimize(model.erasedPixels());
-  }
+// One frame's worth of a stroke: a finger moving 30 px a frame, on untouched cover.
+void StrokeUpdateOnAFreshCard(benchmark::State& state) {
+  onFreshCards(state, [](ScratchCoverModel& model, float y) { model.beginStroke(260, y); },
+               [](ScratchCoverModel& model, float y) { model.moveStroke(290, y + 10); });
 }
-BENCHMARK(StrokeUpdate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(StrokeUpdateOnAFreshCard)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace peelora

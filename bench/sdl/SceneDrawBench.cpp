@@ -8,6 +8,7 @@
 #include "engine/SceneManager.hpp"
 #include "engine/Text.hpp"
 #include "engine/UiImage.hpp"
+#include "FrameTiming.hpp"
 #include "platform/sdl/SdlPlatform.hpp"
 
 namespace peelora {
@@ -58,39 +59,31 @@ void buildScene(Scene& scene) {
   scene.endBuild();
 }
 
-void updateAndDraw(benchmark::State& state, bool draw) {
+// Update alone, then update and draw with the real renderer at the design size, timed apart.
+void Update200Objects(benchmark::State& state) {
   Engine::reset();
-  SdlPlatform::Options options;
-  options.headless = true;
-  options.width = 540;
-  options.height = 960;
-  std::string error;
-  auto platform = SdlPlatform::create(options, AssetDirectory::fromEnvironment(), error);
-  if (!platform) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
   SceneManager::registerScene("Bench", buildScene);
   SceneManager::loadScene("Bench");
   SceneManager::applyPendingLoad();
-  for (auto _ : state) {
-    const InputState input = platform->pollInput();
-    if (draw) {
-      platform->beginFrame();
-      Engine::step(1.0f / 60.0f, input, &platform->renderer());
-      platform->present();
-    } else {
-      Engine::step(1.0f / 60.0f, input, nullptr);
-    }
-  }
+  for (auto _ : state) Engine::step(1.0f / 60.0f, {}, nullptr);
   Engine::reset();
 }
+BENCHMARK(Update200Objects)->Unit(benchmark::kMicrosecond);
 
-void BM_Update200Objects(benchmark::State& state) { updateAndDraw(state, false); }
-void BM_UpdateAndDraw200ObjectsHeadless(benchmark::State& state) { updateAndDraw(state, true); }
-
-BENCHMARK(BM_Update200Objects)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_UpdateAndDraw200ObjectsHeadless)->Unit(benchmark::kMillisecond);
+void Frame200Objects(benchmark::State& state, const char* renderDriver) {
+  auto platform = bench::openDesignSizePlatform(state, renderDriver);
+  if (!platform) return;
+  Engine::reset();
+  SceneManager::registerScene("Bench", buildScene);
+  SceneManager::loadScene("Bench");
+  SceneManager::applyPendingLoad();
+  bench::FrameTiming frames(*platform);
+  for (auto _ : state) frames.timedFrame(state, platform->pollInput());
+  frames.report(state);
+  Engine::reset();
+}
+BENCHMARK_CAPTURE(Frame200Objects, software, "software")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Frame200Objects, opengles2, "opengles2")->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace peelora
