@@ -125,6 +125,28 @@ TEST_F(HeadlessFrameTest, ChangedImageShowsItsNewPixelsInTheNextFrame) {
   EXPECT_EQ(at(*frame(), 540, 960), BLUE);
 }
 
+// The software renderer keeps a copy of a picture drawn at a steady size other than its own.
+TEST_F(HeadlessFrameTest, PictureDrawnScaledShowsItsNewPixelsAfterSteadyFrames) {
+  auto picture = solid(4, 4, RED);
+  show([&](Scene& scene) { placed(scene, "Picture", {0, 0, 1080, 1920}).addComponent<UiImage>().image = picture; });
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(at(*frame(), 540, 960), RED);
+  picture->fill(GREEN);
+  picture->markChanged();
+  EXPECT_EQ(at(*frame(), 540, 960), GREEN);
+}
+
+// An opaque picture over the whole canvas stands in for the background; a see-through one does not.
+TEST_F(HeadlessFrameTest, SeeThroughPictureOverTheCanvasShowsTheBackgroundBehindIt) {
+  show([](Scene&) {});
+  const Color background = at(*frame(), 540, 960);
+  auto picture = solid(4, 4, Color{255, 0, 0, 128});
+  show([&](Scene& scene) { placed(scene, "Picture", {0, 0, 1080, 1920}).addComponent<UiImage>().image = picture; });
+  const Color seen = at(*frame(), 540, 960);
+  EXPECT_NEAR(seen.r, (255 + background.r) / 2, 3);
+  EXPECT_NEAR(seen.g, background.g / 2, 3);
+  EXPECT_NEAR(seen.b, background.b / 2, 3);
+}
+
 TEST_F(HeadlessFrameTest, NewPictureAtTheAddressOfAFreedOneIsNotShownWithTheOldPixels) {
   // The next round's picture: same size, same version, built where the last one lived.
   alignas(Image) unsigned char storage[sizeof(Image)];

@@ -13,7 +13,8 @@ namespace peelora {
 
 namespace {
 
-SDL_Texture* makeDisc(SDL_Renderer* renderer, int radius) {
+SDL_Texture* makeDisc(SDL_Renderer* renderer, int radius, Color color) {
+  const Uint32 rgb = (Uint32{color.r} << 16) | (Uint32{color.g} << 8) | color.b;
   const int side = 2 * radius;
   std::vector<Uint32> pixels(static_cast<size_t>(side) * static_cast<size_t>(side));
   const float r = static_cast<float>(radius);
@@ -22,8 +23,8 @@ SDL_Texture* makeDisc(SDL_Renderer* renderer, int radius) {
       // Coverage of the pixel centre: full inside radius - 1/2, clear outside radius + 1/2.
       const float distance = std::hypot(static_cast<float>(x) + 0.5f - r, static_cast<float>(y) + 0.5f - r);
       const float coverage = std::clamp(r + 0.5f - distance, 0.0f, 1.0f);
-      const auto alpha = static_cast<Uint32>(std::lround(coverage * 255.0f));
-      pixels[static_cast<size_t>(y) * static_cast<size_t>(side) + static_cast<size_t>(x)] = (alpha << 24) | 0xFFFFFFu;
+      const auto alpha = static_cast<Uint32>(std::lround(coverage * static_cast<float>(color.a)));
+      pixels[static_cast<size_t>(y) * static_cast<size_t>(side) + static_cast<size_t>(x)] = (alpha << 24) | rgb;
     }
   }
   SDL_Texture* texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, side, side);
@@ -42,12 +43,13 @@ CornerTextureCache::~CornerTextureCache() {
   for (auto& [radius, entry] : entries_) SDL_DestroyTexture(entry.texture);
 }
 
-SDL_Texture* CornerTextureCache::disc(int radius) {
+SDL_Texture* CornerTextureCache::disc(int radius, Color color) {
   if (radius < 1) return nullptr;
-  auto [it, added] = entries_.try_emplace(radius);
+  const uint32_t key = (uint32_t{color.r} << 24) | (uint32_t{color.g} << 16) | (uint32_t{color.b} << 8) | color.a;
+  auto [it, added] = entries_.try_emplace(std::make_pair(radius, key));
   Entry& entry = it->second;
   entry.used = true;
-  if (added) entry.texture = makeDisc(renderer_, radius);
+  if (added) entry.texture = makeDisc(renderer_, radius, color);
   return entry.texture;
 }
 

@@ -1,14 +1,19 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
+#include <utility>
+
+#include "engine/Color.hpp"
 
 struct SDL_Renderer;
 struct SDL_Texture;
 
 namespace peelora {
 
-// White discs on clear, one texture per radius in output pixels, from which the renderer cuts the
-// four corners of a rounded rect (the renderer tints them). The edge fades to clear over one pixel
+// Discs on clear, one texture per radius in output pixels and colour, from which the renderer cuts
+// the four corners of a rounded rect. The colour is in the pixels, not a tint: the software
+// renderer blends tinted textures several times slower. The edge fades to clear over one pixel
 // centred on the radius, so curves look smooth without multisampling. A disc not used during a
 // frame is dropped at the frame's end.
 class CornerTextureCache {
@@ -19,7 +24,7 @@ class CornerTextureCache {
   ~CornerTextureCache();
 
   // A (2 radius) x (2 radius) texture; nullptr when radius < 1 or the upload failed.
-  SDL_Texture* disc(int radius);
+  SDL_Texture* disc(int radius, Color color);
   void endFrame();
 
  private:
@@ -29,7 +34,7 @@ class CornerTextureCache {
   };
 
   SDL_Renderer* renderer_;
-  std::map<int, Entry> entries_;
+  std::map<std::pair<int, uint32_t>, Entry> entries_;
 };
 
 }  // namespace peelora

@@ -37,8 +37,21 @@ void setTint(SDL_Texture* texture, Color tint) {
 
 }  // namespace
 
+namespace {
+
+bool isSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+}  // namespace
+
 SdlRenderer::SdlRenderer(SDL_Renderer* renderer, FontLibrary& fonts)
-    : renderer_(renderer), fonts_(fonts), images_(renderer), texts_(renderer), corners_(renderer) {}
+    : renderer_(renderer),
+      fonts_(fonts),
+      images_(renderer, isSoftware(renderer)),
+      texts_(renderer),
+      corners_(renderer) {}
 
 void SdlRenderer::beginFrame(Color background, Color bars) {
   int w = 0;
@@ -47,18 +60,30 @@ void SdlRenderer::beginFrame(Color background, Color bars) {
   outputSize_ = {static_cast<float>(w), static_cast<float>(h)};
   letterbox_ = Letterbox(outputSize_);
   clips_.assign(1, letterbox_.viewport());
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, bars.r, bars.g, bars.b, 255);
-  SDL_RenderClear(renderer_);
-  const SDL_FRect canvas = toSdl(letterbox_.viewport());
-  SDL_SetRenderDrawColor(renderer_, background.r, background.g, background.b, 255);
-  SDL_RenderFillRectF(renderer_, &canvas);
+  const SDL_Rect canvas = pixelsOf(letterbox_.viewport());
+  if (canvas.x > 0 || canvas.y > 0 || canvas.w < w || canvas.h < h) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer_, bars.r, bars.g, bars.b, 255);
+    SDL_RenderClear(renderer_);
+  }
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  background_ = background;
+  backgroundPending_ = true;
+  applyClip();
+}
+
+void SdlRenderer::paintBackground() {
+  if (!backgroundPending_) return;
+  backgroundPending_ = false;
+  const SDL_Rect canvas = pixelsOf(letterbox_.viewport());
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  fillPixels(&canvas, 1, Color{background_.r, background_.g, background_.b, 255});
   applyClip();
 }
 
 void SdlRenderer::endFrame() {
+  paintBackground();
   images_.endFrame();
   texts_.endFrame();
   corners_.endFrame();
@@ -68,6 +93,7 @@ std::shared_ptr<Image> SdlRenderer::readFrame() {
   int w = 0;
   int h = 0;
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return nullptr;
+  paintBackground();
   auto image = std::make_shared<Image>(w, h);
   SDL_RenderSetClipRect(renderer_, nullptr);
   const int result = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, image->data(), w * 4);
@@ -110,6 +136,7 @@ void SdlRenderer::fillPixels(const SDL_Rect* rects, int count, Color color) {
 
 void SdlRenderer::fillRect(const Rect& rect, Color color, float rotation) {
   if (color.a == 0) return;
+  paintBackground();
   if (rotation != 0) {
     mesh_.addRect(letterbox_.designToWindow(rect), color, rotation);
     drawMesh();
@@ -121,6 +148,7 @@ void SdlRenderer::fillRect(const Rect& rect, Color color, float rotation) {
 
 void SdlRenderer::fillRoundedRect(const Rect& rect, float radius, Color color, float rotation) {
   if (color.a == 0) return;
+  paintBackground();
   const Rect out = letterbox_.designToWindow(rect);
   const SDL_Rect p = pixelsOf(out);
   if (p.w <= 0 || p.h <= 0) return;
@@ -129,7 +157,7 @@ void SdlRenderer::fillRoundedRect(const Rect& rect, float radius, Color color, f
     fillPixels(&p, 1, color);
     return;
   }
-  SDL_Texture* disc = rotation == 0 ? corners_.disc(r) : nullptr;
+  SDL_Texture* disc = rotation == 0 ? corners_.disc(r, color) : nullptr;
   if (disc == nullptr) {
     // Turned (or no disc could be made): one fan of triangles with a faded rim.
     mesh_.addRoundedRect(out, radius * letterbox_.scale(), color, rotation);
@@ -144,7 +172,6 @@ void SdlRenderer::fillRoundedRect(const Rect& rect, float radius, Color color, f
     if (band.w > 0 && band.h > 0) bands[count++] = band;
   }
   if (count > 0) fillPixels(bands, count, color);
-  setTint(disc, color);
   const int right = p.x + p.w - r;
   const int bottom = p.y + p.h - r;
   const SDL_Rect corners[][2] = {
@@ -158,6 +185,7 @@ void SdlRenderer::fillRoundedRect(const Rect& rect, float radius, Color color, f
 
 void SdlRenderer::strokeRect(const Rect& rect, float thickness, Color color) {
   if (color.a == 0 || thickness <= 0) return;
+  paintBackground();
   const SDL_Rect p = pixelsOf(letterbox_.designToWindow(rect));
   const int t = std::min({std::max(1, static_cast<int>(std::lround(thickness * letterbox_.scale()))), p.w / 2, p.h / 2});
   if (t <= 0) return;
@@ -173,9 +201,27 @@ void SdlRenderer::strokeRect(const Rect& rect, float thickness, Color color) {
 void SdlRenderer::drawTexture(const Image& image, const Rect* source, const Rect& outputDest, Color tint,
                               float rotation) {
   if (tint.a == 0 || outputDest.width <= 0 || outputDest.height <= 0) return;
-  SDL_Texture* texture = images_.texture(image);
-  if (texture == nullptr) return;
-  setTint(texture, tint);
+  const bool upright = rotation == 0 && source == nullptr;
+  const SDL_Rect pixels = pixelsOf(outputDest);
+  const ImageTextureCache::Texture texture = upright ? images_.texture(image, pixels.w, pixels.h) : images_.texture(image);
+  if (texture.texture == nullptr) return;
+  const bool opaque = texture.opaque && tint.a == 255;
+  const SDL_Rect canvas = pixelsOf(letterbox_.viewport());
+  SDL_Rect covered{};
+  // An opaque picture over the whole canvas, unclipped, paints the background itself.
+  const bool coversCanvas = opaque && upright && clips_.size() == 1 && SDL_IntersectRect(&pixels, &canvas, &covered) &&
+                            SDL_RectEquals(&covered, &canvas);
+  if (coversCanvas) {
+    backgroundPending_ = false;
+  } else {
+    paintBackground();
+  }
+  SDL_SetTextureBlendMode(texture.texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  setTint(texture.texture, tint);
+  if (texture.scaled) {
+    SDL_RenderCopy(renderer_, texture.texture, nullptr, &pixels);
+    return;
+  }
   SDL_Rect src{};
   if (source != nullptr) {
     src = SDL_Rect{static_cast<int>(std::lround(source->x)), static_cast<int>(std::lround(source->y)),
@@ -183,7 +229,7 @@ void SdlRenderer::drawTexture(const Image& image, const Rect* source, const Rect
   }
   const SDL_FRect dst = toSdl(outputDest);
   // SDL turns clockwise; our angles are counter-clockwise.
-  SDL_RenderCopyExF(renderer_, texture, source ? &src : nullptr, &dst, -rotation, nullptr, SDL_FLIP_NONE);
+  SDL_RenderCopyExF(renderer_, texture.texture, source ? &src : nullptr, &dst, -rotation, nullptr, SDL_FLIP_NONE);
 }
 
 void SdlRenderer::drawSprite(const Sprite& sprite, const Rect& dest, Color tint, float rotation) {
@@ -197,6 +243,7 @@ void SdlRenderer::drawImage(const Image& image, const Rect& dest, Color tint, fl
 }
 
 void SdlRenderer::drawScreenImage(const Image& image, const Rect& screenRect, Color tint) {
+  paintBackground();
   // The GUI pass draws in window pixels, over the bars too.
   SDL_RenderSetClipRect(renderer_, nullptr);
   drawTexture(image, nullptr, screenRect, tint, 0);
@@ -224,6 +271,7 @@ void SdlRenderer::drawText(const std::vector<TextRun>& runs, const Rect& box, co
     return m;
   };
   const Rect out = letterbox_.designToWindow(box);
+  paintBackground();
   const TextLayout layout = TextLayout::layout(runs, out.width, out.height, style.alignment, style.wrap,
                                                style.caretIndex, measure);
   const Vec2 centre = out.centre();
@@ -238,9 +286,9 @@ void SdlRenderer::drawText(const std::vector<TextRun>& runs, const Rect& box, co
   };
   for (const auto& piece : layout.pieces()) {
     const FontLibrary::Font font = fontFor(piece.fontSize);
-    const auto& entry = texts_.texture(font.font, font.key, piece.text);
+    const auto& entry = texts_.texture(font.font, font.key, piece.text, style.color);
     if (entry.texture == nullptr) continue;
-    setTint(entry.texture, style.color);
+    SDL_SetTextureAlphaMod(entry.texture, style.color.a);
     const SDL_FRect dst = toSdl(place(piece.x, piece.y, static_cast<float>(entry.width),
                                       static_cast<float>(entry.height)));
     SDL_RenderCopyExF(renderer_, entry.texture, nullptr, &dst, -rotation, nullptr, SDL_FLIP_NONE);

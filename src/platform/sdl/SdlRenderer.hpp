@@ -20,7 +20,10 @@ namespace peelora {
 // renderer's output (real pixels, so high-DPI windows stay sharp), text comes from SDL_ttf at
 // the output size, images are cached as textures. Upright rounded rects are plain rects for the
 // body and four corners cut from a cached disc texture (cheap on the software renderer too);
-// turned shapes are triangles. Main thread only.
+// turned shapes are triangles. On the software renderer, what it does slowly is avoided: opaque
+// pictures are copied without blending, a picture drawn at a steady size other than its own is
+// scaled once (ImageTextureCache), text and corners carry their colour instead of a tint, and the
+// canvas is not filled first when an opaque picture covers it whole. Main thread only.
 class SdlRenderer : public Renderer {
  public:
   SdlRenderer(SDL_Renderer* renderer, FontLibrary& fonts);
@@ -52,6 +55,8 @@ class SdlRenderer : public Renderer {
   // Upright shapes are filled as whole output pixels, so the pieces of one shape meet exactly.
   void fillPixels(const SDL_Rect* rects, int count, Color color);
   void applyClip();
+  // Fills the canvas with the frame's background unless that was done (or is not needed).
+  void paintBackground();
 
   SDL_Renderer* renderer_;
   FontLibrary& fonts_;
@@ -63,6 +68,8 @@ class SdlRenderer : public Renderer {
   Vec2 outputSize_{Letterbox::DESIGN_WIDTH, Letterbox::DESIGN_HEIGHT};
   // In output pixels; the canvas itself is the base, so nothing lands on the bars.
   std::vector<Rect> clips_;
+  Color background_{};
+  bool backgroundPending_ = false;
 };
 
 }  // namespace peelora

@@ -13,12 +13,13 @@ TextTextureCache::~TextTextureCache() {
 }
 
 const TextTextureCache::Entry& TextTextureCache::texture(TTF_Font* font, const std::string& fontKey,
-                                                         const std::string& text) {
-  auto [it, added] = entries_.try_emplace({fontKey, text});
+                                                         const std::string& text, Color color) {
+  const uint32_t rgb = (uint32_t{color.r} << 16) | (uint32_t{color.g} << 8) | color.b;
+  auto [it, added] = entries_.try_emplace({fontKey, text, rgb});
   Entry& entry = it->second;
   entry.used = true;
   if (!added || font == nullptr || text.empty()) return entry;
-  SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255});
+  SDL_Surface* surface = TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{color.r, color.g, color.b, 255});
   if (surface == nullptr) {
     Log::error(std::string("Cannot render text: ") + TTF_GetError());
     return entry;

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
-#include <utility>
+#include <tuple>
+
+#include "engine/Color.hpp"
 
 struct SDL_Renderer;
 struct SDL_Texture;
@@ -10,8 +13,9 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace peelora {
 
-// Textures of rendered text pieces, white on clear so one texture serves every colour (the
-// renderer tints it). A piece not drawn during a frame is dropped at the frame's end.
+// Textures of rendered text pieces in their colour (its opacity is left to the renderer): the
+// software renderer blends a colour-tinted texture several times slower than a plain one. A piece
+// not drawn during a frame is dropped at the frame's end.
 class TextTextureCache {
  public:
   struct Entry {
@@ -27,12 +31,12 @@ class TextTextureCache {
   ~TextTextureCache();
 
   // nullptr texture for empty text or a failed render. fontKey names the font (FontLibrary::Font).
-  const Entry& texture(TTF_Font* font, const std::string& fontKey, const std::string& text);
+  const Entry& texture(TTF_Font* font, const std::string& fontKey, const std::string& text, Color color);
   void endFrame();
 
  private:
   SDL_Renderer* renderer_;
-  std::map<std::pair<std::string, std::string>, Entry> entries_;
+  std::map<std::tuple<std::string, std::string, uint32_t>, Entry> entries_;
 };
 
 }  // namespace peelora
