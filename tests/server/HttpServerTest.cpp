@@ -4,7 +4,9 @@
 
 #include <poll.h>
 
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <thread>
 
 #include "server/http/ConnectionCap.hpp"
@@ -232,20 +234,35 @@ TEST(HttpServer, AtTheConnectionCapTheLongestIdleConnectionMakesRoom) {
 }
 
 TEST(HttpServer, AtTheCapWithEveryConnectionBusyANewOneIsClosed) {
+  std::mutex mutex;
+  std::condition_variable entered;
+  std::vector<HttpRespond> held;  // the answers of the requests kept busy
   HttpServerSettings settings = loopback();
   settings.maxConnections = 3;
-  HttpServer server(settings, echo());
+  HttpServer server(settings, [&](HttpRequest&& request, HttpRespond respond) {
+    if (request.target != "/hold") return respond(HttpResponse{200, "application/json", "{}", {}, false});
+    std::lock_guard lock(mutex);
+    held.push_back(std::move(respond));
+    entered.notify_all();
+  });
   server.start();
   boost::asio::io_context io;
   std::vector<tcp::socket> busy;
   for (int i = 0; i < 3; ++i) {
     busy.emplace_back(io).connect({boost::asio::ip::make_address("127.0.0.1"), server.port()});
-    boost::asio::write(busy.back(), boost::asio::buffer(std::string("GET / HTTP/1.1\r\n")));
+    boost::asio::write(busy.back(), boost::asio::buffer(std::string("GET /hold HTTP/1.1\r\nHost: x\r\n\r\n")));
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the server has read their first bytes
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(entered.wait_for(lock, std::chrono::seconds(20), [&] { return held.size() == 3; }));
+  }
   EXPECT_THROW(TestHttpClient::raw(server.port(), "GET / HTTP/1.1\r\nHost: x\r\n\r\n"), std::exception);
-  busy.clear();
-  // Room again once the server has seen them go.
+  // Answered, the three wait idle for their next request, and the longest idle makes room.
+  {
+    std::lock_guard lock(mutex);
+    for (HttpRespond& respond : held) respond(HttpResponse{200, "application/json", "{}", {}, false});
+    held.clear();  // they hold their connections, which must go before the server
+  }
   int status = 0;
   for (int attempt = 0; attempt < 100 && status != 200; ++attempt) {
     try {
