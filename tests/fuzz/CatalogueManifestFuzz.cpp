@@ -24,6 +24,12 @@ const std::filesystem::path& folder() {
     }
     return made;
   }();
+  // Registered once the path is made, so it runs before the path is destroyed.
+  static const bool removedAtExit = std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }) == 0;
+  (void)removedAtExit;
   return path;
 }
 

@@ -49,8 +49,13 @@ Server& server() {
     // On a memory file system when there is one: every answered write waits for its flush.
     std::filesystem::path base = std::filesystem::exists("/dev/shm") ? std::filesystem::path("/dev/shm")
                                                                      : std::filesystem::temp_directory_path();
-    std::filesystem::path folder = base / ("peelora-fuzz-http-" + std::to_string(::getpid()));
+    static const std::filesystem::path folder = base / ("peelora-fuzz-http-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
+    // The folder is in memory: it goes when the run ends.
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(folder, ignored);
+    });
     ServerSettings settings;
     settings.http.port = 0;
     settings.http.threads = 2;
