@@ -14,7 +14,8 @@ find_package(SQLite3 REQUIRED)
 find_package(Boost 1.74 REQUIRED)
 pkg_check_modules(PQXX REQUIRED IMPORTED_TARGET libpqxx)
 find_package(CLI11 2.1 REQUIRED)
-# Unicode normalisation, case folding and confusable skeletons of user names on the server.
+# Unicode: normalisation, case folding and confusable skeletons of user names on the server;
+# case mapping by the current locale's rules on the client (the first letter of a name or an answer).
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 
 # Playing needs neither: without them the build leaves the tests or benchmarks out and says so.

@@ -16,6 +16,7 @@
 #include "platform/services/PlatformHooks.hpp"
 #include "platform/services/PlatformServices.hpp"
 #include "platform/services/embedded/EmbeddedBackend.hpp"
+#include "menus/MenuScenes.hpp"
 #include "rounds/AutoPlayer.hpp"
 #include "rounds/RoundsScenes.hpp"
 
@@ -73,7 +74,7 @@ void App::shutdown() {
 
 void App::registerScenes() {
   RoundsScenes::registerScenes();
-  RoundsScenes::registerStandInMainMenu();
+  MenuScenes::registerScenes();
 }
 
 int App::run() {

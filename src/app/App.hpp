@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/AppOptions.hpp"
+#include "core/SceneNames.hpp"
 #include "platform/sdl/SdlPlatform.hpp"
 #include "platform/services/InstanceLock.hpp"
 
@@ -19,8 +20,8 @@ namespace peelora {
 //   shutdown()         - after the last frame, while the platform is still open
 class App {
  public:
-  // The scene the game starts with: the main menu (for now the rounds' stand-in with "Play").
-  static constexpr const char* FIRST_SCENE = "MainMenu";
+  // The scene the game starts with: the start-up scene, which finds or creates the account.
+  static constexpr const char* FIRST_SCENE = SceneNames::START_UP;
 
   explicit App(AppOptions options);
   virtual ~App();

@@ -2,12 +2,16 @@
 
 #include <string>
 
+#include "core/AudioObject.hpp"
+#include "core/AudioUtils.hpp"
 #include "core/ErrorScreen.hpp"
 #include "core/GameFlow.hpp"
 #include "core/LoadingCircle.hpp"
 #include "core/LoadingScreen.hpp"
+#include "engine/AudioSource.hpp"
 #include "engine/Button.hpp"
 #include "engine/Canvas.hpp"
+#include "engine/SceneManager.hpp"
 #include "engine/Text.hpp"
 #include "engine/UiImage.hpp"
 
@@ -102,6 +106,17 @@ GameObject& Overlays::placeErrorScreen(Scene& scene) {
     return kept->gameObject();
   }
   return errorScreenTemplate().instantiate(scene);
+}
+
+GameObject& Overlays::placeAudioSource(Scene& scene) {
+  if (GameObject* kept = SceneManager::keptObjects().findWithTag(AudioUtils::AUDIO_TAG, true)) {
+    return *kept;
+  }
+  GameObject& audio = scene.createObject(AUDIO_SOURCE);
+  audio.setTag(AudioUtils::AUDIO_TAG);
+  audio.addComponent<AudioSource>();
+  audio.addComponent<AudioObject>();
+  return audio;
 }
 
 }  // namespace peelora

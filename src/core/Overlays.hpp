@@ -11,10 +11,13 @@ namespace peelora {
 //   placed hidden, the scene's controller shows and hides it;
 // - the error screen: one friendly line and the buttons "Restart" and "Close", kept across scenes.
 //   Placing it when one is already kept gives back the kept one, so there is only ever one.
+// Every scene also places the sound source: the object tagged "Audio" with its AudioSource, kept
+// across scenes like the error screen, so one effect cuts off the one before it.
 class Overlays {
  public:
   static constexpr const char* LOADING_SCREEN = "LoadingScreen";
   static constexpr const char* ERROR_SCREEN = "ErrorScreen";
+  static constexpr const char* AUDIO_SOURCE = "Audio";
   static constexpr int LOADING_SORTING_ORDER = 100;
   static constexpr int ERROR_SORTING_ORDER = 1000;
   static constexpr const char* ERROR_LINE = "Oops! Something went wrong.\nPlease check your connection and try again.";
@@ -24,6 +27,7 @@ class Overlays {
 
   static GameObject& placeLoadingScreen(Scene& scene, bool shown = false);
   static GameObject& placeErrorScreen(Scene& scene);
+  static GameObject& placeAudioSource(Scene& scene);
 };
 
 }  // namespace peelora

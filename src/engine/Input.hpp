@@ -20,6 +20,9 @@ struct InputState {
   std::string pastedText;  // clipboard text pasted this frame
   int backspaces = 0;
   bool submit = false;  // Enter / Return
+  int caretSteps = 0;   // arrow keys: characters to the right (negative: left)
+  bool caretHome = false;
+  bool caretEnd = false;
   float scroll = 0.0f;  // wheel, design pixels, positive moves content up
   Vec2 screenSize{1080.0f, 1920.0f};  // window size in pixels
 };

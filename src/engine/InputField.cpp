@@ -106,6 +106,19 @@ void InputField::backspace() {
   changed();
 }
 
+void InputField::moveCaret(int characters) {
+  for (; characters < 0 && caret_ > 0; ++characters) {
+    do {
+      --caret_;
+    } while (caret_ > 0 && isContinuation(static_cast<unsigned char>(text_[caret_])));
+  }
+  for (; characters > 0 && caret_ < text_.size(); --characters) {
+    do {
+      ++caret_;
+    } while (caret_ < text_.size() && isContinuation(static_cast<unsigned char>(text_[caret_])));
+  }
+}
+
 void InputField::changed() { onValueChanged.invoke(text_); }
 
 void InputField::onPointerDown(Vec2) { activate(); }
@@ -124,7 +137,11 @@ void InputField::update(float) {
   if (!input.pastedText.empty()) {
     paste(input.pastedText);
   }
+  if (input.caretHome) setCaretPosition(0);
+  if (input.caretEnd) setCaretPosition(text_.size());
+  moveCaret(input.caretSteps);
   if (input.submit) {
+    onSubmit.invoke(text_);
     deactivate();
   }
 }

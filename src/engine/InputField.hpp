@@ -10,9 +10,10 @@
 namespace peelora {
 
 // A one-line text field. A press on it takes the keyboard focus; while focused, the frame's typed
-// and pasted text goes in at the caret, backspace removes the character before the caret, and
-// Enter ends the edit. Text is UTF-8; characterLimit (0: none) counts characters, and control
-// characters and line breaks are dropped.
+// and pasted text goes in at the caret, backspace removes the whole character before the caret,
+// the arrow keys (Home, End) move the caret, and Enter raises onSubmit and ends the edit. Text is
+// UTF-8; characterLimit (0: none) counts characters (code points), and control characters and
+// line breaks are dropped.
 class InputField : public Component {
  public:
   std::string placeholder;
@@ -24,6 +25,8 @@ class InputField : public Component {
   Color backgroundColor = Color::white();
   Event<const std::string&> onValueChanged;
   Event<const std::string&> onEndEdit;
+  // Enter was pressed while focused (a form's "send" button listens here).
+  Event<const std::string&> onSubmit;
 
   const std::string& text() const { return text_; }
   void setText(std::string text);
@@ -39,6 +42,8 @@ class InputField : public Component {
   void type(std::string_view utf8);
   void paste(std::string_view utf8) { type(utf8); }
   void backspace();
+  // Moves the caret by whole characters; stops at either end.
+  void moveCaret(int characters);
 
   void update(float dt) override;
   void draw(Renderer& renderer) const override;

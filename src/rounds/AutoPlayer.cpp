@@ -17,7 +17,6 @@
 #include "platform/net/ImageDecoder.hpp"
 #include "platform/services/DesktopMobileServices.hpp"
 #include "platform/services/PlatformHooks.hpp"
-#include "rounds/PlayMenuScene.hpp"
 #include "rounds/ScratchCard.hpp"
 
 namespace peelora {
@@ -38,6 +37,8 @@ struct DemoPointer {
   bool wasHeld = false;
   Vec2 position{};
   bool back = false;
+  std::string typed;
+  bool enter = false;
 };
 DemoPointer pointer;
 
@@ -46,10 +47,24 @@ bool active(const std::string& name) {
   return object && object->activeInHierarchy();
 }
 
+bool consentDialogShown() { return MobileServices::instance().defaultConsentDialog().isShowing(); }
+
+bool inScene(const char* name) { return SceneManager::activeSceneName() == name; }
+
+// A name of its own for every demo run, so each run makes a new account.
+std::string demoNameSuffix() {
+  std::random_device device;
+  return std::to_string(100000 + device() % 900000);
+}
+
 bool errorScreenShown() {
   GameObject* screen = SceneManager::findWithTag(GameFlow::ERROR_SCREEN_TAG, true);
   Canvas* canvas = screen ? screen->getComponent<Canvas>() : nullptr;
   return canvas && canvas->enabled();
+}
+
+bool startUpWaiting() {
+  return active("LoadingScreen") && !consentDialogShown() && inScene(SceneNames::START_UP) && !errorScreenShown();
 }
 
 }  // namespace
@@ -88,11 +103,10 @@ void AutoPlayer::applyPointer(InputState& input) {
   pointer.wasHeld = held;
   if (pointer.back) input.backKeyDown = input.anyKeyDown = true;
   pointer.back = false;
-}
-
-Button* AutoPlayer::buttonNamed(const std::string& name) {
-  GameObject* object = SceneManager::find(name, false);
-  return object ? object->getComponent<Button>() : nullptr;
+  input.typedText += pointer.typed;
+  input.submit = input.submit || pointer.enter;
+  pointer.typed.clear();
+  pointer.enter = false;
 }
 
 Routine AutoPlayer::play() {
@@ -105,7 +119,9 @@ Routine AutoPlayer::play() {
       failedRun = true;
       break;
     }
-    if (scene == PlayMenuScene::NAME) {
+    if (scene == SceneNames::START_UP) {
+      co_await playStartUp();
+    } else if (scene == SceneNames::MAIN_MENU) {
       if (finished >= games) break;
       co_await playMenu();
     } else if (scene == SceneNames::SINGLE_PLAYER_SCENE) {
@@ -136,10 +152,111 @@ Routine AutoPlayer::play() {
   PlatformHooks::quit();
 }
 
+Routine AutoPlayer::playStartUp() {
+  co_await seconds(SETTLE_SECONDS);
+  // The loading screen stays up until the account lookup answers, unless the consent dialog is
+  // in front of it first.
+  co_await until([] { return !startUpWaiting(); });
+  if (consentDialogShown()) {
+    co_await completeConsentDialog();
+    co_await until([] { return !startUpWaiting(); });
+  }
+  // A device with an account goes on to the main menu by itself.
+  if (!inScene(SceneNames::START_UP) || errorScreenShown() || active("LoadingScreen")) co_return;
+  co_await createAccount();
+}
+
+Routine AutoPlayer::completeConsentDialog() {
+  co_await seconds(SETTLE_SECONDS);
+  co_await screenshot("ConsentDialog");
+  co_await tap("Toggle_TG_AN");
+  co_await seconds(0.3f);
+  co_await tap("AcceptButton");
+  co_await until([] { return !consentDialogShown(); });
+}
+
+Routine AutoPlayer::createAccount() {
+  co_await screenshot("CreateUser");
+  co_await tap("UsernameField");
+  co_await type("Demo", false);
+  co_await tap("CreateUserButton");
+  co_await seconds(0.3f);
+  co_await screenshot("CreateUserWarning");
+  nameToType = demoNameSuffix();
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    co_await tap("UsernameField");
+    co_await type(nameToType.c_str(), false);
+    co_await seconds(0.3f);
+    co_await screenshot("CreateUserName");
+    co_await type("", true);
+    co_await seconds(0.2f);
+    // Created: the main menu comes. Taken: the warning shows under the field again.
+    auto answered = [] {
+      return !inScene(SceneNames::START_UP) || errorScreenShown() || !active("LoadingScreen");
+    };
+    co_await until(answered);
+    if (!inScene(SceneNames::START_UP) || errorScreenShown()) co_return;
+    nameToType = std::to_string(attempt);
+  }
+}
+
 Routine AutoPlayer::playMenu() {
   co_await seconds(SETTLE_SECONDS);
-  co_await screenshot("MainMenu");
-  co_await tap("PlayButton");
+  co_await lookAtMenuDialogs();
+  if (!menuLookedAt) {
+    menuLookedAt = true;
+    co_await screenshot(SceneNames::MAIN_MENU);
+    co_await lookAtOptions();
+  }
+  // The daily challenge first; tried again after it was played, which shows the countdown.
+  if (challengeAttempts < 2) {
+    ++challengeAttempts;
+    co_await tap("ChallengeButton");
+    const double since = Time::time();
+    auto answered = [since] {
+      return !inScene(SceneNames::MAIN_MENU) || active("DialogScreen") || errorScreenShown() ||
+             Time::time() - since > SCENE_TIMEOUT_SECONDS;
+    };
+    co_await until(answered);
+    if (!active("DialogScreen")) co_return;
+    challengeAttempts = 2;
+    // The first tick of the countdown comes a second after the dialog shows.
+    co_await seconds(1.5f);
+    co_await screenshot("CountdownDialog");
+    co_await tap("DialogScreen/Panel/ButtonOk");
+    co_await seconds(0.3f);
+  }
+  co_await tap("FreePlayButton");
+}
+
+Routine AutoPlayer::lookAtMenuDialogs() {
+  if (!active("WeeklyDialog")) co_return;
+  co_await screenshot("WeeklyDialog");
+  co_await tap("WeeklyDialog/Panel/ButtonOk");
+  co_await seconds(0.3f);
+}
+
+Routine AutoPlayer::lookAtOptions() {
+  co_await tap("OptionsButton");
+  co_await seconds(SETTLE_SECONDS);
+  co_await screenshot("Options");
+  co_await tap("SoundButton");
+  co_await seconds(0.3f);
+  co_await screenshot("OptionsSoundOff");
+  co_await tap("SoundButton");
+  co_await tap("InfoButton");
+  co_await seconds(SETTLE_SECONDS);
+  co_await screenshot("InfoPanel");
+  co_await tap("InfoPanel/Panel/CloseButton");
+  if (active("OptionsPanel/Panel/PrivacyButton")) {
+    co_await tap("PrivacyButton");
+    co_await seconds(SETTLE_SECONDS);
+    co_await screenshot("PrivacyDialog");
+    co_await tap("AcceptButton");
+    co_await seconds(0.3f);
+  }
+  co_await tap("OptionsPanel/Panel/CloseButton");
+  co_await seconds(0.3f);
 }
 
 Routine AutoPlayer::playScratch() {
@@ -210,10 +327,16 @@ Routine AutoPlayer::playFinalScore() {
   co_await tap("BackButton");
 }
 
-Routine AutoPlayer::tap(const char* buttonName) {
-  Button* button = buttonNamed(buttonName);
-  if (!button) co_return;
-  co_await tapAt(button->transform().worldRect().centre());
+Routine AutoPlayer::tap(const char* objectName) {
+  GameObject* object = SceneManager::find(objectName, false);
+  if (!object) co_return;
+  co_await tapAt(object->transform().worldRect().centre());
+}
+
+Routine AutoPlayer::type(const char* text, bool enter) {
+  pointer.typed = text;
+  pointer.enter = enter;
+  co_await nextFrame();
 }
 
 Routine AutoPlayer::tapAt(Vec2 design) {

@@ -10,14 +10,15 @@
 
 namespace peelora {
 
-class Button;
-
-// Demo mode: plays whole free-play games by itself as a player would (strokes across the card,
-// a press on one of the answers, "Next", "Finish", back to the first scene), writes each game's
-// final points to the log and quits after the last game. Lives among the kept objects.
+// Demo mode: starts from the start-up scene as a new player would (completes the consent dialog
+// when it comes, tries a too short name, then types a name of its own and creates the account),
+// looks at the main menu's dialogs and options, and plays whole games by itself (the daily
+// challenge once, then free play: strokes across the card, a press on one of the answers, "Next",
+// "Finish", back to the menu), writes each game's final points to the log and quits after the
+// last game. Lives among the kept objects.
 // It scratches and presses with a pointer of its own, which the frame loop lays over the
-// platform's input (applyPointer), so its strokes and taps go through the event system exactly
-// as a player's do: whatever covers a button catches the tap, as it would a finger.
+// platform's input (applyPointer), so its strokes, taps and typing go through the event system
+// exactly as a player's do: whatever covers a button catches the tap, as it would a finger.
 class AutoPlayer : public Component {
  public:
   int games = 1;
@@ -34,7 +35,8 @@ class AutoPlayer : public Component {
   // Whether a demo run stopped short (the error screen came up, or a scene got stuck).
   static bool failed() { return failedRun; }
   // Before each frame: while the demo pointer is down, or in the frame it comes up, it replaces
-  // the pointer of the frame's input (press and release edges included).
+  // the pointer of the frame's input (press and release edges included); text the demo typed
+  // and its Enter key are added to the frame's keyboard input.
   static void applyPointer(InputState& input);
   // Whether a picture is taken at the end of this frame (asked after the update): a headless demo
   // draws only those frames.
@@ -42,7 +44,12 @@ class AutoPlayer : public Component {
 
  private:
   Routine play();
+  Routine playStartUp();
+  Routine createAccount();
+  Routine completeConsentDialog();
   Routine playMenu();
+  Routine lookAtMenuDialogs();
+  Routine lookAtOptions();
   Routine playScratch();
   Routine playGuess();
   Routine playFinalScore();
@@ -51,16 +58,22 @@ class AutoPlayer : public Component {
   Routine screenshot(const char* state);
   // The back key in the next frame: the leave-game dialog, looked at and closed with "Stay".
   Routine lookAtLeaveDialog();
-  static Button* buttonNamed(const std::string& name);
-  // Press in the next frame, release in the one after, at the centre of the button's rect.
-  Routine tap(const char* buttonName);
+  // Press in the next frame, release in the one after, at the centre of the object's rect (a name
+  // or a path from a root of the scene); nothing when there is no such active object.
+  Routine tap(const char* objectName);
   Routine tapAt(Vec2 design);
+  // Types into the focused field in the next frame (and presses Enter when asked).
+  Routine type(const char* text, bool enter);
+  // Typed text must outlive the frame it is typed in; literals and this member do.
+  std::string nameToType;
   // A house advertisement after "Finish": looked at, then closed with its "X" as a player would.
   Routine closeInterstitial();
 
   static inline bool failedRun = false;
   static inline bool frameWanted_ = false;
   int finished = 0;
+  int challengeAttempts = 0;
+  bool menuLookedAt = false;
   int shots = 0;
   std::mt19937 random{20261223};
 };

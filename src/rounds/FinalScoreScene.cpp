@@ -78,6 +78,7 @@ void FinalScoreScene::build(Scene& scene) {
   GameObject& loading = Overlays::placeLoadingScreen(scene);
   controller.loadingScreen = &loading;
   Overlays::placeErrorScreen(scene);
+  Overlays::placeAudioSource(scene);
   scene.endBuild();
 }
 

@@ -102,6 +102,7 @@ void GuessingScene::build(Scene& scene) {
   GameObject& loading = Overlays::placeLoadingScreen(scene);
   controller.dialogScreen = &L::leaveGameDialog(scene, &loading);
   Overlays::placeErrorScreen(scene);
+  Overlays::placeAudioSource(scene);
   scene.endBuild();
 }
 

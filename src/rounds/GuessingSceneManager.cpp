@@ -8,6 +8,7 @@
 #include "core/Events.hpp"
 #include "core/SceneNames.hpp"
 #include "core/SharedData.hpp"
+#include "core/TextCase.hpp"
 #include "engine/Easing.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Input.hpp"
@@ -121,11 +122,7 @@ void GuessingSceneManager::chooseOption(const OptionPtr& option, Button& button)
 }
 
 std::string GuessingSceneManager::firstLetterUppercase(const std::string& input) {
-  if (input.empty()) return input;
-  std::string result = input;
-  // Upper-casing touches single-byte letters only; a multi-byte first letter is left as it is.
-  const auto first = static_cast<unsigned char>(result[0]);
-  if (first < 0x80) result[0] = static_cast<char>(std::toupper(first));
+  const std::string result = TextCase::firstCharToUpper(input);
   const auto isBlank = [](unsigned char c) { return std::isspace(c) != 0; };
   size_t begin = 0;
   while (begin < result.size() && isBlank(static_cast<unsigned char>(result[begin]))) ++begin;

@@ -4,7 +4,6 @@
 #include "rounds/DrawTextureScene.hpp"
 #include "rounds/FinalScoreScene.hpp"
 #include "rounds/GuessingScene.hpp"
-#include "rounds/PlayMenuScene.hpp"
 #include "rounds/SinglePlayerScene.hpp"
 
 namespace peelora {
@@ -15,7 +14,5 @@ void RoundsScenes::registerScenes() {
   SceneManager::registerScene(FinalScoreScene::NAME, FinalScoreScene::build);
   SceneManager::registerScene(DrawTextureScene::NAME, DrawTextureScene::build);
 }
-
-void RoundsScenes::registerStandInMainMenu() { SceneManager::registerScene(PlayMenuScene::NAME, PlayMenuScene::build); }
 
 }  // namespace peelora

@@ -60,6 +60,7 @@ void SinglePlayerScene::build(Scene& scene) {
   controller.loadingText = &L::label(scene, loading, "Status", {140, 1060, 800, 100}, "", 52, Color::white());
   controller.dialogScreen = &L::leaveGameDialog(scene, &loading);
   Overlays::placeErrorScreen(scene);
+  Overlays::placeAudioSource(scene);
   scene.endBuild();
 }
 

@@ -99,6 +99,28 @@ TEST_F(Widgets, InputFieldLimitAndLosingFocusToAPressElsewhere) {
   EXPECT_EQ(edits.size(), 1u);
 }
 
+TEST_F(Widgets, InputFieldCaretMovesByWholeCharactersAndEnterSubmits) {
+  InputField& field = place("f", {100, 100, 800, 100}).addComponent<InputField>();
+  std::vector<std::string> submitted;
+  field.onSubmit.addListener([&](const std::string& t) { submitted.push_back(t); });
+  driver.tap(field);
+  driver.type("a\xE5\xB0\x8F\xF0\x9F\x98\x80");  // a, 小, an emoji
+  field.moveCaret(-1);
+  EXPECT_EQ(field.caretPosition(), 4u) << "one step left crosses the four bytes of the emoji";
+  field.moveCaret(-5);
+  EXPECT_EQ(field.caretPosition(), 0u);
+  field.moveCaret(2);
+  EXPECT_EQ(field.caretPosition(), 4u);
+  driver.backspace();
+  EXPECT_EQ(field.text(), "a\xF0\x9F\x98\x80");
+  field.moveCaret(9);
+  EXPECT_EQ(field.caretPosition(), field.text().size());
+  driver.submit();
+  EXPECT_EQ(submitted, std::vector<std::string>{"a\xF0\x9F\x98\x80"});
+  driver.submit();
+  EXPECT_EQ(submitted.size(), 1u) << "a field without focus submits nothing";
+}
+
 TEST_F(Widgets, DropdownOpensSelectsAndClosesOnAPressOutside) {
   Dropdown& d = place("d", {100, 100, 600, 100}).addComponent<Dropdown>();
   d.addOptions({"Animals", "Food", "Flags"});

@@ -6,8 +6,9 @@
 namespace peelora {
 namespace {
 
-// Demo mode on the headless engine: the autoplayer plays from the stand-in menu through whole
-// games and asks the frame loop to end after the last one.
+// Demo mode on the headless engine: the autoplayer starts in the start-up scene of a device that
+// has an account, plays from the main menu through whole games (the day's challenge was played
+// already, so free play) and asks the frame loop to end after the last one.
 class DemoMode : public test::RoundsFixture {
  protected:
   void SetUp() override {
@@ -17,6 +18,11 @@ class DemoMode : public test::RoundsFixture {
                                            {"currentWeeklyPoints", 0}, {"lastWeeklyPosition", -1},
                                            {"lastWeeklyVersion", -1}, {"isPremium", false}});
     functions->reply("addPointsToUser", {{"status", "OK_ADDED"}, {"freePlayDailyCount", 1}});
+    functions->reply("dailyChallengePictures", {{"status", "CHALLENGE-ALREADY-COMPLETED"},
+                                                {"challengeVersion", 3},
+                                                {"lastStarted", 1766448000},
+                                                {"currentTimestamp", 1766451600},
+                                                {"pictures", nlohmann::json::array()}});
     fillCache(40);
   }
   void TearDown() override {
@@ -43,7 +49,7 @@ class DemoMode : public test::RoundsFixture {
 
 TEST_F(DemoMode, PlaysTwoWholeGamesLogsTheirPointsAndQuits) {
   AutoPlayer::install(2, "");
-  load("MainMenu");
+  load("CreateUser");
   ASSERT_TRUE(playUntilQuit(60 * 60 * 3));
   EXPECT_FALSE(AutoPlayer::failed());
   int finished = 0;
@@ -56,7 +62,7 @@ TEST_F(DemoMode, PlaysTwoWholeGamesLogsTheirPointsAndQuits) {
 
 TEST_F(DemoMode, ScratchesThroughThePointerSoTheHintGoesAsForAPlayer) {
   AutoPlayer::install(1, "");
-  load("MainMenu");
+  load("CreateUser");
   ScratchCard* card = nullptr;
   for (int frame = 0; frame < 60 * 60 && !(card && card->progress() > 0.0f); ++frame) {
     frameWithDemoPointer();
@@ -74,7 +80,7 @@ TEST_F(DemoMode, StopsAndFailsWhenTheErrorScreenComesUp) {
   FreePlayService::picsCacheL1.push_back(picture(1));  // one picture for a five-round game
   functions->fail("freePlayPicturesBundle", {"UNAVAILABLE", "down", "down"});
   AutoPlayer::install(1, "");
-  load("MainMenu");
+  load("CreateUser");
   ASSERT_TRUE(playUntilQuit(60 * 60 * 2));
   EXPECT_TRUE(AutoPlayer::failed());
 }

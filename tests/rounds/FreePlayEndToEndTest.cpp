@@ -11,6 +11,7 @@
 #include "SceneDriver.hpp"
 #include "backend/UsersDao.hpp"
 #include "core/CurrentGame.hpp"
+#include "engine/InputField.hpp"
 #include "engine/Text.hpp"
 #include "platform/net/CurlFunctionsClient.hpp"
 #include "platform/net/HttpClient.hpp"
@@ -20,6 +21,7 @@
 #include "platform/services/MemoryKeyValueStore.hpp"
 #include "platform/services/MemoryMobileServices.hpp"
 #include "platform/services/MemoryRemoteConfigClient.hpp"
+#include "menus/MenuScenes.hpp"
 #include "rounds/RoundsScenes.hpp"
 #include "server/EmbeddedServer.hpp"
 
@@ -36,8 +38,8 @@ std::string randomUuid() {
   return text;
 }
 
-// A whole free-play game as a player plays it, against the real backend on loopback: the stand-in
-// menu's Play, five rounds of downloaded pictures scratched and guessed, the final score. The
+// A whole free-play game as a player plays it, against the real backend on loopback: a new
+// account from the start-up scene, the main menu's free play, five rounds of downloaded pictures scratched and guessed, the final score. The
 // frames run on the test clock; only the network is waited for, with a wall-clock limit.
 class FreePlayEndToEnd : public test::SceneDriver {
  protected:
@@ -78,7 +80,7 @@ class FreePlayEndToEnd : public test::SceneDriver {
     AnalyticsClient::setInstance(std::make_shared<MemoryAnalyticsClient>());
     MobileServices::setInstance(std::make_shared<MemoryMobileServices>());
     RoundsScenes::registerScenes();
-    RoundsScenes::registerStandInMainMenu();
+    MenuScenes::registerScenes();
   }
 
   void TearDown() override {
@@ -119,8 +121,14 @@ class FreePlayEndToEnd : public test::SceneDriver {
 };
 
 TEST_F(FreePlayEndToEnd, AFiveRoundGameEndsWithItsPointsOnTheBackend) {
-  load("MainMenu");
-  press(button("Canvas/PlayButton"));
+  // A new player: the start-up scene's form, a name, the main menu's free play.
+  load("CreateUser");
+  ASSERT_TRUE(runUntil([] { return !shown("LoadingScreen"); }));
+  auto* field = SceneManager::find("Canvas/Card/UsernameField")->getComponent<InputField>();
+  field->setText("rounds" + deviceId.substr(0, 8));
+  press(button("Canvas/Card/CreateUserButton"));
+  ASSERT_TRUE(runUntil([] { return inScene("MainMenu"); }));
+  press(button("Canvas/FreePlayButton"));
   int expected = 0;
   for (int round = 1; round <= 5; ++round) {
     auto pictureShown = [round] {

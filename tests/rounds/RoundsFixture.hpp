@@ -22,6 +22,7 @@
 #include "platform/services/MemoryKeyValueStore.hpp"
 #include "platform/services/MemoryMobileServices.hpp"
 #include "platform/services/MemoryRemoteConfigClient.hpp"
+#include "menus/MenuScenes.hpp"
 #include "rounds/PictureRequest.hpp"
 #include "rounds/RoundsScenes.hpp"
 #include "rounds/ScratchedCard.hpp"
@@ -90,7 +91,7 @@ class RoundsFixture : public SceneDriver {
       return request;
     });
     RoundsScenes::registerScenes();
-    RoundsScenes::registerStandInMainMenu();
+    MenuScenes::registerScenes();
   }
 
   void TearDown() override {

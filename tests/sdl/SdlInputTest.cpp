@@ -143,6 +143,16 @@ TEST(SdlInput, KeysGiveBackTypingPasteAndSubmit) {
     EXPECT_EQ(state.submit, c.submit);
   }
 
+  // The arrows move the caret, held ones repeating; Home and End jump.
+  input.beginFrame(WINDOW);
+  for (const SDL_Event& e : {key(SDL_SCANCODE_LEFT), key(SDL_SCANCODE_LEFT, KMOD_NONE, 1), key(SDL_SCANCODE_RIGHT),
+                             key(SDL_SCANCODE_HOME), key(SDL_SCANCODE_END)}) {
+    input.handle(e);
+  }
+  EXPECT_EQ(input.state(OUTPUT).caretSteps, -1);
+  EXPECT_TRUE(input.state(OUTPUT).caretHome);
+  EXPECT_TRUE(input.state(OUTPUT).caretEnd);
+
   input.beginFrame(WINDOW);
   SDL_Event text{};
   text.type = SDL_TEXTINPUT;

@@ -92,7 +92,12 @@ void SdlInput::handle(const SDL_Event& event) {
       break;
     case SDL_KEYDOWN: {
       const SDL_Scancode key = event.key.keysym.scancode;
-      if (key == SDL_SCANCODE_BACKSPACE) ++frame_.backspaces;  // key repeat deletes on
+      // Key repeat deletes and moves on.
+      if (key == SDL_SCANCODE_BACKSPACE) ++frame_.backspaces;
+      if (key == SDL_SCANCODE_LEFT) --frame_.caretSteps;
+      if (key == SDL_SCANCODE_RIGHT) ++frame_.caretSteps;
+      if (key == SDL_SCANCODE_HOME) frame_.caretHome = true;
+      if (key == SDL_SCANCODE_END) frame_.caretEnd = true;
       if (event.key.repeat != 0) break;
       frame_.anyKeyDown = true;
       if (key == SDL_SCANCODE_ESCAPE || key == SDL_SCANCODE_AC_BACK) frame_.backKeyDown = true;

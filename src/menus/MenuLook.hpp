@@ -1,0 +1,19 @@
+#pragma once
+
+#include "engine/GameObject.hpp"
+#include "engine/Scene.hpp"
+
+namespace peelora {
+
+// What the menu scenes share of their look, on top of the rounds' building blocks: the title
+// lettering and the white card that holds a form or a dialog.
+class MenuLook {
+ public:
+  // "Peelora" with its shadow and the subtitle, centred on the given top edge.
+  static void title(Scene& scene, GameObject& canvas, float top);
+  // A white rounded card with a soft shadow; rect from the canvas's top-left corner.
+  static GameObject& card(Scene& scene, GameObject& parent, const std::string& name, float x, float y, float width,
+                          float height);
+};
+
+}  // namespace peelora
