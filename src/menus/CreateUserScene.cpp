@@ -1,10 +1,8 @@
 #include "menus/CreateUserScene.hpp"
 
-#include "core/Overlays.hpp"
 #include "engine/Canvas.hpp"
 #include "engine/InputField.hpp"
 #include "engine/Scene.hpp"
-#include "menus/ConsentDialogView.hpp"
 #include "menus/CreateUserSceneManager.hpp"
 #include "menus/MenuLook.hpp"
 #include "rounds/RoundsLayout.hpp"
@@ -45,10 +43,7 @@ void CreateUserScene::build(Scene& scene) {
   L::label(scene, canvas, "Hint", {90, 1520, 900, 120}, "At least 6 characters. Everyone sees it on the leaderboard.",
            40, Color{255, 255, 255, 220});
 
-  controller.loadingScreen = &Overlays::placeLoadingScreen(scene);
-  ConsentDialogView::place(scene);
-  Overlays::placeErrorScreen(scene);
-  Overlays::placeAudioSource(scene);
+  controller.loadingScreen = &MenuLook::overlays(scene);
   scene.endBuild();
 }
 

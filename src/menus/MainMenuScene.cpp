@@ -1,10 +1,8 @@
 #include "menus/MainMenuScene.hpp"
 
-#include "core/Overlays.hpp"
 #include "engine/Canvas.hpp"
 #include "engine/Scene.hpp"
 #include "engine/UiImage.hpp"
-#include "menus/ConsentDialogView.hpp"
 #include "menus/DialogScreen.hpp"
 #include "menus/MainMenuSceneManager.hpp"
 #include "menus/MenuLook.hpp"
@@ -123,10 +121,7 @@ void MainMenuScene::build(Scene& scene) {
 
   controller.weeklyScreen = &weeklyDialog(scene);
   controller.dialogScreen = &countdownDialog(scene);
-  controller.loadingScreen = &Overlays::placeLoadingScreen(scene);
-  ConsentDialogView::place(scene);
-  Overlays::placeErrorScreen(scene);
-  Overlays::placeAudioSource(scene);
+  controller.loadingScreen = &MenuLook::overlays(scene);
   scene.endBuild();
 }
 

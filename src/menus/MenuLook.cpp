@@ -1,5 +1,7 @@
 #include "menus/MenuLook.hpp"
 
+#include "core/Overlays.hpp"
+#include "menus/ConsentDialogView.hpp"
 #include "rounds/RoundsLayout.hpp"
 
 namespace peelora {
@@ -16,6 +18,14 @@ GameObject& MenuLook::card(Scene& scene, GameObject& parent, const std::string& 
   using L = RoundsLayout;
   L::panel(scene, parent, name + "Shadow", {x + 6, y + 18, width, height}, L::SHADOW, 56);
   return L::panel(scene, parent, name, {x, y, width, height}, Color::white(), 56);
+}
+
+GameObject& MenuLook::overlays(Scene& scene) {
+  GameObject& loading = Overlays::placeLoadingScreen(scene);
+  ConsentDialogView::place(scene);
+  Overlays::placeErrorScreen(scene);
+  Overlays::placeAudioSource(scene);
+  return loading;
 }
 
 }  // namespace peelora

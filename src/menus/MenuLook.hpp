@@ -14,6 +14,9 @@ class MenuLook {
   // A white rounded card with a soft shadow; rect from the canvas's top-left corner.
   static GameObject& card(Scene& scene, GameObject& parent, const std::string& name, float x, float y, float width,
                           float height);
+  // What every menu scene lays over its content: the (hidden) loading screen, which it returns,
+  // the consent dialog, the error screen and the sound source.
+  static GameObject& overlays(Scene& scene);
 };
 
 }  // namespace peelora

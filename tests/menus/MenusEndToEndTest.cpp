@@ -1,39 +1,14 @@
 #include <atomic>
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <iostream>
 #include <random>
-#include <thread>
 
-#include <nlohmann/json.hpp>
-
-#include "../rounds/SceneDriver.hpp"
+#include "../rounds/LoopbackGameFixture.hpp"
 #include "backend/UsersDao.hpp"
 #include "core/CurrentGame.hpp"
-#include "core/GameFlow.hpp"
-#include "core/ServicesUtils.hpp"
-#include "core/SharedData.hpp"
-#include "engine/Canvas.hpp"
-#include "engine/Image.hpp"
 #include "engine/InputField.hpp"
 #include "engine/Text.hpp"
-#include "menus/MenuScenes.hpp"
-#include "platform/net/CurlFunctionsClient.hpp"
-#include "platform/net/HttpClient.hpp"
-#include "platform/net/ImageDecoder.hpp"
-#include "platform/services/MemoryAnalyticsClient.hpp"
-#include "platform/services/MemoryDevice.hpp"
-#include "platform/services/MemoryKeyValueStore.hpp"
-#include "platform/services/MemoryMobileServices.hpp"
-#include "platform/services/MemoryRemoteConfigClient.hpp"
-#include "rounds/RoundsScenes.hpp"
-#include "server/EmbeddedServer.hpp"
 
 namespace peelora {
 namespace {
-
-namespace fs = std::filesystem;
 
 std::string randomHex(int digits) {
   std::random_device random;
@@ -46,81 +21,10 @@ std::string randomHex(int digits) {
   return text.substr(0, digits);
 }
 
-std::string randomUuid() {
-  const std::string h = randomHex(32);
-  return h.substr(0, 8) + "-" + h.substr(8, 4) + "-4" + h.substr(13, 3) + "-8" + h.substr(17, 3) + "-" + h.substr(20, 12);
-}
-
 // The menus as a player meets them, against the real backend on loopback: the start-up scene
-// of a new and of a known device, the main menu's daily challenge. Frames run on the test clock;
-// only the network is waited for, with a wall-clock limit.
-class MenusEndToEnd : public test::SceneDriver {
+// of a new and of a known device, the main menu's daily challenge.
+class MenusEndToEnd : public test::LoopbackGameFixture {
  protected:
-  void SetUp() override {
-    SceneDriver::SetUp();
-    folder = fs::temp_directory_path() / ("peelora-menus-e2e-" + randomUuid());
-    fs::create_directories(folder / "images");
-    nlohmann::ordered_json pictures = nlohmann::ordered_json::array();
-    for (int i = 0; i < 12; ++i) {
-      Image image(560, 600);
-      image.fill(Color{static_cast<uint8_t>(20 * i), 140, 200, 255});
-      const std::string relative = "images/p" + std::to_string(i) + ".png";
-      ASSERT_TRUE(ImageDecoder::savePng(image, (folder / relative).string()));
-      nlohmann::ordered_json picture = {{"category", "Animals"}, {"url", relative}, {"shouldBeScaled", false},
-                                        {"allowedFreePlay", true}, {"challengeVersion", -1}};
-      const char* names[] = {"fox", "owl", "cat", "bee"};
-      for (int option = 1; option <= 4; ++option) {
-        picture["option" + std::to_string(option)] = {{"name", names[option - 1]}, {"correct", option == 1}};
-      }
-      picture["width"] = image.width();
-      picture["height"] = image.height();
-      pictures.push_back(picture);
-    }
-    std::ofstream(folder / "catalogue.json") << nlohmann::ordered_json{{"pictures", pictures}}.dump();
-    backend = server::EmbeddedServer::start((folder / "backend.sqlite").string(), (folder / "catalogue.json").string());
-    http = std::make_shared<HttpClient>();
-    const std::string base = backend->baseUrl();
-    FunctionsClient::setFactory(
-        [this, base](const std::string& region) { return std::make_shared<CurlFunctionsClient>(http, base, region); });
-    deviceId = randomUuid();
-    device = std::make_shared<MemoryDevice>();
-    device->setDeviceId(deviceId);
-    Device::setInstance(device);
-    store = std::make_shared<MemoryKeyValueStore>();
-    KeyValueStore::setInstance(store);
-    RemoteConfigClient::setInstance(std::make_shared<MemoryRemoteConfigClient>());
-    AnalyticsClient::setInstance(std::make_shared<MemoryAnalyticsClient>());
-    MobileServices::setInstance(std::make_shared<MemoryMobileServices>());
-    ServicesUtils::setApp(nullptr);
-    SharedData::setCurrentUser(nullptr);
-    RoundsScenes::registerScenes();
-    MenuScenes::registerScenes();
-  }
-
-  void TearDown() override {
-    if (HasFailure()) {
-      for (const auto& line : Log::captured()) std::cerr << "log: " << line << "\n";
-    }
-    SceneDriver::TearDown();
-    FunctionsClient::setFactory(nullptr);
-    http->stop();
-    backend->stop();
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-  }
-
-  // Frames go on while the network answers; `each` runs after every frame.
-  bool runUntil(const std::function<bool()>& done, const std::function<void()>& each = {}) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      step();
-      if (each) each();
-      std::this_thread::sleep_for(std::chrono::milliseconds(4));
-    }
-    return true;
-  }
-
   // An account made for a device straight through the backend call.
   void createAccount(const std::string& forDevice, const std::string& name) {
     std::atomic<int> done{0};
@@ -132,12 +36,6 @@ class MenusEndToEnd : public test::SceneDriver {
     ASSERT_EQ(done.load(), 1);
   }
 
-  static bool shown(const std::string& path) {
-    GameObject* o = SceneManager::find(path, true);
-    return o && o->activeInHierarchy();
-  }
-  static bool inScene(const char* name) { return SceneManager::activeSceneName() == name; }
-  static Button& button(const std::string& path) { return *SceneManager::find(path, true)->getComponent<Button>(); }
   static std::string textOf(const std::string& path) { return SceneManager::find(path, true)->getComponent<Text>()->text; }
 
   void submitName(const std::string& name) {
@@ -145,13 +43,6 @@ class MenusEndToEnd : public test::SceneDriver {
     field->setText(name);
     press(button("Canvas/Card/CreateUserButton"));
   }
-
-  fs::path folder;
-  std::unique_ptr<server::EmbeddedServer> backend;
-  std::shared_ptr<HttpClient> http;
-  std::shared_ptr<MemoryDevice> device;
-  std::shared_ptr<MemoryKeyValueStore> store;
-  std::string deviceId;
 };
 
 TEST_F(MenusEndToEnd, ANewPlayerFindsTheNameTakenThenChoosesAFreeOneAndLandsInTheMenu) {
@@ -177,7 +68,7 @@ TEST_F(MenusEndToEnd, ADeviceWithAnAccountNeverSeesTheForm) {
   createAccount(deviceId, "Known" + randomHex(6));
   load("CreateUser");
   bool formSeen = false;
-  ASSERT_TRUE(runUntil([] { return inScene("MainMenu"); },
+  ASSERT_TRUE(runUntil([] { return inScene("MainMenu"); }, 20.0,
                        [&formSeen] { formSeen = formSeen || (inScene("CreateUser") && !shown("LoadingScreen")); }));
   EXPECT_FALSE(formSeen);
   ASSERT_TRUE(SharedData::getCurrentUser());
