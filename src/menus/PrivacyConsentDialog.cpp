@@ -17,15 +17,16 @@ bool resultOn(const ConsentDialog::Results& results, const char* id) {
 
 ConsentDialog& PrivacyConsentDialog::dialogWithHandler() {
   ConsentDialog& dialog = MobileServices::instance().defaultConsentDialog();
-  if (handlerAddedTo != &dialog) {
+  if (!handlerAdded) {
     dialog.completed().add(&PrivacyConsentDialog::consentDialogCompleted);
-    handlerAddedTo = &dialog;
+    handlerAdded = true;
   }
   return dialog;
 }
 
-bool PrivacyConsentDialog::handlersAlreadyAdded() {
-  return handlerAddedTo == &MobileServices::instance().defaultConsentDialog();
+void PrivacyConsentDialog::reset() {
+  handlerAdded = false;
+  onAccept = nullptr;
 }
 
 void PrivacyConsentDialog::show(OnAccept acceptCallback) {

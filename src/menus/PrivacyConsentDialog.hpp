@@ -9,7 +9,7 @@ namespace peelora {
 struct PrivacyConsent;
 
 // Opens the mobile services' consent dialog and turns its completion into the stored decision.
-// The completion handler is added once per dialog (the first use of any operation here), so each
+// The completion handler is added once per run (the first use of any operation here), so each
 // completion stores and applies exactly once and then runs the latest accept callback. Main thread.
 class PrivacyConsentDialog {
  public:
@@ -25,13 +25,14 @@ class PrivacyConsentDialog {
   static void consentDialogCompleted(ConsentDialog& dialog, const ConsentDialog::Results& results);
   static bool isToggleOn(int consentStatus);
 
-  static bool handlersAlreadyAdded();
+  static bool handlersAlreadyAdded() { return handlerAdded; }
+  // Back to a fresh run (tests install new services): no handler, no callback.
+  static void reset();
 
  private:
   static ConsentDialog& dialogWithHandler();
 
-  // The dialog the handler was added to: a newly installed services package has a new one.
-  static inline const ConsentDialog* handlerAddedTo = nullptr;
+  static inline bool handlerAdded = false;
   static inline OnAccept onAccept;
 };
 

@@ -1,4 +1,5 @@
 #include "RoundsFixture.hpp"
+#include "platform/services/KeyValueStore.hpp"
 #include "platform/services/PlatformHooks.hpp"
 #include "rounds/AutoPlayer.hpp"
 #include "rounds/ScratchCard.hpp"
@@ -73,6 +74,30 @@ TEST_F(DemoMode, ScratchesThroughThePointerSoTheHintGoesAsForAPlayer) {
   ASSERT_TRUE(card) << "the demo reached the scratch round";
   EXPECT_GT(card->progress(), 0.0f) << "the stroke reached the card through the event system";
   EXPECT_FALSE(shown("ScratchHint")) << "the first touch hid the hint";
+}
+
+TEST_F(DemoMode, ANewDeviceInTheEeaCompletesTheConsentAndCreatesAnAccountFirst) {
+  mobile->setEEARegion(1);
+  functions->reply("getUserByDeviceId", nullptr);
+  nlohmann::json created = {{"username", "Demo123456"}, {"status", "CREATED"}};
+  functions->reply("createUser", created);
+  AutoPlayer::install(1, "");
+  load("CreateUser");
+  ASSERT_TRUE(playUntilQuit(60 * 60 * 3));
+  EXPECT_FALSE(AutoPlayer::failed());
+  EXPECT_EQ(KeyValueStore::instance().getString("Peelora_PrivacyConsent"),
+            R"({"advertisingConsent":2,"analyticsConsent":1})");
+  // The too short "Demo" is refused by the form; the name sent is "Demo" and six digits.
+  ASSERT_EQ(functions->callCount("createUser"), 1u);
+  std::string sent;
+  for (const auto& call : functions->calls()) {
+    if (call.name == "createUser") sent = (*call.data)["username"];
+  }
+  EXPECT_EQ(sent.size(), 10u);
+  EXPECT_EQ(sent.rfind("Demo", 0), 0u);
+  EXPECT_EQ(functions->callCount("dailyChallengePictures"), 1u) << "the challenge is asked for first";
+  EXPECT_EQ(countLines("Autoplay: game 1 finished with " + std::to_string(CurrentGame::getCurrentPoints()) + " points"),
+            1);
 }
 
 TEST_F(DemoMode, StopsAndFailsWhenTheErrorScreenComesUp) {

@@ -14,10 +14,12 @@
 #include <nlohmann/json.hpp>
 
 #include "SceneDriver.hpp"
+#include "core/CurrentGame.hpp"
 #include "core/ServicesUtils.hpp"
 #include "core/SharedData.hpp"
 #include "engine/Image.hpp"
 #include "menus/MenuScenes.hpp"
+#include "menus/PrivacyConsentDialog.hpp"
 #include "platform/net/CurlFunctionsClient.hpp"
 #include "platform/net/HttpClient.hpp"
 #include "platform/net/ImageDecoder.hpp"
@@ -85,7 +87,9 @@ class LoopbackGameFixture : public SceneDriver {
     AnalyticsClient::setInstance(std::make_shared<MemoryAnalyticsClient>());
     MobileServices::setInstance(std::make_shared<MemoryMobileServices>());
     ServicesUtils::setApp(nullptr);
-    SharedData::setCurrentUser(nullptr);
+    SharedData::reset();
+    CurrentGame::reset();
+    PrivacyConsentDialog::reset();
     RoundsScenes::registerScenes();
     MenuScenes::registerScenes();
   }

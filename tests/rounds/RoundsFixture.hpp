@@ -16,13 +16,14 @@
 #include "engine/Canvas.hpp"
 #include "engine/Slider.hpp"
 #include "engine/Text.hpp"
+#include "menus/MenuScenes.hpp"
+#include "menus/PrivacyConsentDialog.hpp"
 #include "platform/net/ScriptedFunctionsClient.hpp"
 #include "platform/services/MemoryAnalyticsClient.hpp"
 #include "platform/services/MemoryDevice.hpp"
 #include "platform/services/MemoryKeyValueStore.hpp"
 #include "platform/services/MemoryMobileServices.hpp"
 #include "platform/services/MemoryRemoteConfigClient.hpp"
-#include "menus/MenuScenes.hpp"
 #include "rounds/PictureRequest.hpp"
 #include "rounds/RoundsScenes.hpp"
 #include "rounds/ScratchedCard.hpp"
@@ -61,6 +62,7 @@ class RoundsFixture : public SceneDriver {
     ServicesUtils::setApp(nullptr);
     FreePlayService::picsCacheL1.clear();
     ScratchedCard::clear();
+    PrivacyConsentDialog::reset();
   }
 
   void SetUp() override {
