@@ -58,6 +58,16 @@ const GameObject* boxAround(const GameObject& object) {
   return nullptr;
 }
 
+// Content of a scrolling list: it runs past the list's rect by design, and the list clips it.
+bool insideScrollingContent(const GameObject& object) {
+  for (Transform* p = object.transform().parent(); p; p = p->parent()) {
+    for (const auto& component : p->gameObject().components()) {
+      if (component->clipsChildren()) return true;
+    }
+  }
+  return false;
+}
+
 // Buttons overlap only when a player could mistake one for the other: in one canvas layer.
 const GameObject* layerOf(const GameObject& object) {
   const GameObject* layer = &object;
@@ -135,6 +145,7 @@ std::vector<std::string> LayoutCheck::check(const std::string& state) {
 
   for (Component* component : DrawOrder::of(scenes)) {
     const GameObject& object = component->gameObject();
+    if (insideScrollingContent(object)) continue;
     const Rect rect = component->transform().worldRect();
     const GameObject* box = boxAround(object);
     if (auto* text = dynamic_cast<Text*>(component)) {

@@ -17,8 +17,9 @@ namespace peelora::test {
 // the 1080 x 1920 design area and inside the box it sits on (the nearest panel or button around
 // it), every text fits its own box, no two buttons of one layer overlap, no horizontal band of
 // 280 design pixels or more is left empty, and a notice neither leaves its pill nor covers a
-// button. Texts are measured with the game's own font at the size they are drawn; the frame
-// is drawn on the recording renderer, so no display is needed.
+// button. The content of a scrolling list, which the list clips, is left out. Texts are measured
+// with the game's own font at the size they are drawn; the frame is drawn on the recording
+// renderer, so no display is needed.
 class LayoutCheck {
  public:
   static constexpr float EMPTY_BAND = 280.0f;

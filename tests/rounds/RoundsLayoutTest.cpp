@@ -26,6 +26,12 @@ class RoundsLayout : public test::RoundsFixture {
                                            {"currentWeeklyPoints", 0}, {"lastWeeklyPosition", -1},
                                            {"lastWeeklyVersion", -1}, {"isPremium", false}});
     functions->reply("addPointsToUser", {{"status", "NOT-ALLOWED"}, {"freePlayDailyCount", 10}});
+    // Played today already: the demo looks at the countdown and goes on with free play.
+    functions->reply("dailyChallengePictures", {{"status", "CHALLENGE-ALREADY-COMPLETED"},
+                                                {"challengeVersion", 3},
+                                                {"lastStarted", 1766448000},
+                                                {"currentTimestamp", 1766451600},
+                                                {"pictures", nlohmann::json::array()}});
     notice = &NoticeOverlay::create(SceneManager::keptObjects());
   }
 
