@@ -56,6 +56,13 @@ TEST_F(MenusEndToEnd, ANewPlayerFindsTheNameTakenThenChoosesAFreeOneAndLandsInTh
   ASSERT_TRUE(runUntil([] { return !shown("LoadingScreen"); }));
   EXPECT_EQ(textOf("Canvas/Card/Warning"), "User with that name already exist");
   EXPECT_FALSE(store->hasKey("name"));
+  // Refused as invalid by the backend: a blank at the end, a control character.
+  for (const std::string& refused : {"Blank" + suffix + " ", "Tab\t" + suffix}) {
+    submitName(refused);
+    ASSERT_TRUE(runUntil([] { return !shown("LoadingScreen"); }));
+    EXPECT_EQ(textOf("Canvas/Card/Warning"), "User name must have at least 6 characters") << refused;
+  }
+  EXPECT_FALSE(store->hasKey("name"));
   submitName("zoë" + suffix);
   ASSERT_TRUE(runUntil([] { return inScene("MainMenu"); }));
   step();
