@@ -1,5 +1,6 @@
 #include "server/AdminSecret.hpp"
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
@@ -18,7 +19,32 @@ std::string trim(const std::string& text) {
 
 }  // namespace
 
-AdminSecret::AdminSecret(std::string value) : value_(trim(value)) {}
+AdminSecret::AdminSecret(std::string value) { shared_->value = trim(value); }
+
+std::string AdminSecret::value() const {
+  std::lock_guard lock(shared_->mutex);
+  return shared_->value;
+}
+
+bool AdminSecret::configured() const { return !value().empty(); }
+
+void AdminSecret::replace(const AdminSecret& fresh) {
+  std::string value = fresh.value();
+  std::lock_guard lock(shared_->mutex);
+  shared_->value = std::move(value);
+}
+
+bool AdminSecret::hasAgreedForm() const {
+  const std::string secret = value();
+  // 8-4-4-4-12 hexadecimal digits twice, joined by "-".
+  static constexpr std::string_view SHAPE = "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx-xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx";
+  if (secret.size() != SHAPE.size()) return false;
+  for (size_t i = 0; i < SHAPE.size(); ++i) {
+    const bool dash = secret[i] == '-';
+    if ((SHAPE[i] == '-') != dash || (!dash && !std::isxdigit(static_cast<unsigned char>(secret[i])))) return false;
+  }
+  return true;
+}
 
 AdminSecret AdminSecret::fromFile(const std::string& path) {
   std::ifstream file(path);
@@ -36,12 +62,13 @@ AdminSecret AdminSecret::fromEnvironment() {
 }
 
 bool AdminSecret::matches(std::string_view candidate) const {
-  if (value_.empty()) return false;
+  const std::string secret = value();
+  if (secret.empty()) return false;
   // Walks the whole secret whatever the candidate holds; no early exit on the first difference.
-  volatile unsigned char difference = value_.size() == candidate.size() ? 0 : 1;
-  for (size_t i = 0; i < value_.size(); ++i) {
+  volatile unsigned char difference = secret.size() == candidate.size() ? 0 : 1;
+  for (size_t i = 0; i < secret.size(); ++i) {
     unsigned char other = i < candidate.size() ? static_cast<unsigned char>(candidate[i]) : 0;
-    difference = difference | (static_cast<unsigned char>(value_[i]) ^ other);
+    difference = difference | (static_cast<unsigned char>(secret[i]) ^ other);
   }
   return difference == 0;
 }

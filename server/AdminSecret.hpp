@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -21,12 +23,22 @@ class AdminSecret {
   // The environment variable's value, or no secret when it is unset or empty.
   static AdminSecret fromEnvironment();
 
-  bool configured() const { return !value_.empty(); }
+  bool configured() const;
   // Takes the same time for every candidate of a given length, whatever it shares with the secret.
   bool matches(std::string_view candidate) const;
+  // The agreed form: two UUIDs joined by "-", 73 characters.
+  bool hasAgreedForm() const;
+  // Copies share one secret, so that replacing it (SIGHUP reads the file again) reaches every
+  // holder at once, between two requests.
+  void replace(const AdminSecret& fresh);
 
  private:
-  std::string value_;
+  struct Shared {
+    mutable std::mutex mutex;
+    std::string value;
+  };
+  std::string value() const;
+  std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
 };
 
 }  // namespace peelora::server

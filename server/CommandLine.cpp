@@ -47,6 +47,14 @@ void listen(const std::string& text, HttpServerSettings& http) {
   http.port = static_cast<unsigned short>(value);
 }
 
+// A region is one path segment: lower-case letters, digits and '-'.
+const CLI::Validator regionName(
+    [](std::string& text) {
+      const bool fine = !text.empty() && text.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-") == std::string::npos;
+      return fine ? std::string() : "a region is lower-case letters, digits and '-', not '" + text + "'";
+    },
+    "");
+
 // The variable that can set an option: "--public-url" -> PEELORA_SERVER_PUBLIC_URL.
 std::string environmentName(const std::string& flag) {
   std::string name = "PEELORA_SERVER_" + flag.substr(2);
@@ -98,6 +106,19 @@ void describe(CLI::App& app, CommandLine& line, Bindings& b) {
       ->check(CLI::Range(1, 10000000));
   setting(app, "--top-list-ttl-ms", b.topListTtlMs, "longest time a cached top list is served")->type_name("MS")
       ->check(CLI::Range(0, 3600000));
+  setting(app, "--region", s.region, "path segment of the callable functions: POST /REGION/FUNCTION")
+      ->type_name("NAME")
+      ->check(regionName);
+  setting(app, "--log-level", line.logLevel, "lowest level logged: debug, info, warning or error")
+      ->type_name("LEVEL")
+      ->check(CLI::IsMember({"debug", "info", "warning", "error"}));
+  setting(app, "--log-format", line.logFormat, "text lines, or one JSON object a line for log collectors")
+      ->type_name("text|json")
+      ->check(CLI::IsMember({"text", "json"}));
+  setting(app, "--log-file", line.logFile, "append the log to FILE instead of stderr; SIGHUP reopens it")
+      ->type_name("FILE");
+  app.add_flag("--access-log", line.accessLog, "log every request: method, route, status, time taken")
+      ->envname(environmentName("--access-log"));
   app.footer("The administration secret can also come from the environment variable PEELORA_ADMIN_SECRET.");
 
   // Options may also follow the command: they fall through to the program.

@@ -18,6 +18,12 @@ struct CommandLine {
   Command command = Command::SERVE;
   ServerSettings settings;
   std::string adminSecretFile;
+  // Logging: the lowest level written ("debug", "info", "warning", "error"), "text" or "json", a
+  // file instead of stderr (reopened on SIGHUP), and whether each request is logged.
+  std::string logLevel = "info";
+  std::string logFormat = "text";
+  std::string logFile;
+  bool accessLog = false;
   std::vector<std::string> operands;  // the command's own arguments
   // Set when the database is the default one: the folder it lives in, to be made before use.
   std::string stateFolder;

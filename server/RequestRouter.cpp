@@ -1,7 +1,9 @@
 #include "server/RequestRouter.hpp"
 
+#include <chrono>
 #include <nlohmann/json.hpp>
 
+#include "server/Metrics.hpp"
 #include "server/ServerLog.hpp"
 #include "server/domain/ConfigKeys.hpp"
 #include "server/functions/FunctionError.hpp"
@@ -35,6 +37,7 @@ HttpResponse guarded(const std::string& what, Work&& work) {
   } catch (const FunctionError& error) {
     return RequestRouter::errorResponse(error.status(), error.what());
   } catch (const StoreError& error) {
+    Metrics::storeError();
     ServerLog::error(what + ": database failure: " + error.what());
     return RequestRouter::errorResponse("UNAVAILABLE", "the database is unavailable");
   } catch (const std::exception& error) {
@@ -46,8 +49,13 @@ HttpResponse guarded(const std::string& what, Work&& work) {
 }  // namespace
 
 RequestRouter::RequestRouter(const FunctionRegistry& functions, Store& store, const Clock& clock, WorkerPool& workers,
-                             const PictureFiles& pictures)
-    : functions_(functions), store_(store), clock_(clock), workers_(workers), pictures_(pictures) {}
+                             const PictureFiles& pictures, std::string region)
+    : functions_(functions),
+      store_(store),
+      clock_(clock),
+      workers_(workers),
+      pictures_(pictures),
+      regionPrefix_("/" + region + "/") {}
 
 HttpResponse RequestRouter::errorResponse(const std::string& status, const std::string& message) {
   nlohmann::ordered_json error;
@@ -59,11 +67,56 @@ HttpResponse RequestRouter::errorResponse(const std::string& status, const std::
 }
 
 void RequestRouter::handle(HttpRequest&& request, HttpRespond respond) {
+  const auto started = std::chrono::steady_clock::now();
   std::string path = request.target.substr(0, request.target.find('?'));
+  std::string method = request.method;
+  std::string route = routeName(path);
+  dispatch(path, std::move(request),
+           [started, method = std::move(method), route = std::move(route), respond = std::move(respond)](
+               HttpResponse&& response) {
+             const double seconds =
+                 std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+             Metrics::request(route, response.status, seconds);
+             ServerLog::access(method, route, response.status, seconds * 1000);
+             respond(std::move(response));
+           });
+}
+
+std::string RequestRouter::routeName(const std::string& path) const {
+  for (const char* fixed : {"/healthz", "/readyz", "/metrics", "/config", "/analytics", "/crash"}) {
+    if (path == fixed) return fixed;
+  }
+  if (path.rfind("/pictures/", 0) == 0) return "/pictures";
+  if (path.rfind(regionPrefix_, 0) == 0) {
+    const std::string name = path.substr(regionPrefix_.size());
+    return regionPrefix_ + (functions_.find(name) != nullptr ? name : "unknown");
+  }
+  return "unknown";
+}
+
+HttpResponse RequestRouter::ready() {
+  try {
+    store_.configValues();
+    return json(200, R"({"status":"ready"})");
+  } catch (const std::exception& error) {
+    Metrics::storeError();
+    ServerLog::warning(std::string("not ready: the database is unreachable: ") + error.what());
+    return json(503, R"({"status":"unavailable"})");
+  }
+}
+
+void RequestRouter::dispatch(const std::string& path, HttpRequest&& request, HttpRespond respond) {
   bool get = request.method == "GET" || request.method == "HEAD";
   bool post = request.method == "POST";
 
   if (path == "/healthz") return respond(get ? json(200, R"({"status":"ok"})") : methodNotAllowed("GET"));
+  if (path == "/readyz") return respond(get ? ready() : methodNotAllowed("GET"));
+  if (path == "/metrics") {
+    if (!get) return respond(methodNotAllowed("GET"));
+    HttpResponse metrics = json(200, Metrics::render());
+    metrics.contentType = "text/plain; version=0.0.4; charset=utf-8";
+    return respond(std::move(metrics));
+  }
   if (path == "/config") return respond(get ? guarded("config", [&] { return config(); }) : methodNotAllowed("GET"));
   if (path == "/analytics" || path == "/crash") {
     if (!post) return respond(methodNotAllowed("POST"));
@@ -77,10 +130,9 @@ void RequestRouter::handle(HttpRequest&& request, HttpRespond respond) {
     if (!get) return respond(methodNotAllowed("GET, HEAD"));
     return respond(pictures_.serve(path.substr(picturesPrefix.size()), request.ifNoneMatch, request.method == "HEAD"));
   }
-  const std::string regionPrefix = std::string("/") + REGION + "/";
-  if (path.rfind(regionPrefix, 0) == 0 && path.find('/', regionPrefix.size()) == std::string::npos) {
+  if (path.rfind(regionPrefix_, 0) == 0 && path.find('/', regionPrefix_.size()) == std::string::npos) {
     if (!post) return respond(methodNotAllowed("POST"));
-    return callFunction(path.substr(regionPrefix.size()), std::move(request), std::move(respond));
+    return callFunction(path.substr(regionPrefix_.size()), std::move(request), std::move(respond));
   }
   respond(errorResponse("NOT_FOUND", "no such route"));
 }

@@ -12,23 +12,30 @@
 namespace peelora::server {
 
 // Maps requests to their answers:
-//   POST /us-east4/{function}   callable functions, body {"data": ...}
+//   POST /{region}/{function}   callable functions, body {"data": ...}; the region is a setting
 //   GET  /config                remote configuration values set by the operator
 //   POST /analytics, /crash     intake
 //   GET  /pictures/{path}       bundled images
-//   GET  /healthz
+//   GET  /healthz               the process answers
+//   GET  /readyz                and its database does (503 while it does not)
+//   GET  /metrics               counters in the Prometheus text format
+// Every answer is counted in Metrics and, when it is on, written to the access log.
 class RequestRouter {
  public:
-  static constexpr const char* REGION = "us-east4";
+  static constexpr const char* DEFAULT_REGION = "us-east4";
 
   RequestRouter(const FunctionRegistry& functions, Store& store, const Clock& clock, WorkerPool& workers,
-                const PictureFiles& pictures);
+                const PictureFiles& pictures, std::string region = DEFAULT_REGION);
 
   void handle(HttpRequest&& request, HttpRespond respond);
 
   static HttpResponse errorResponse(const std::string& status, const std::string& message);
 
  private:
+  void dispatch(const std::string& path, HttpRequest&& request, HttpRespond respond);
+  // The route's name for the metrics and the access log: a fixed set, never the client's path.
+  std::string routeName(const std::string& path) const;
+  HttpResponse ready();
   void callFunction(const std::string& name, HttpRequest&& request, HttpRespond respond);
   HttpResponse runFunction(const FunctionRegistry::Entry& entry, const std::string& name, const std::string& body);
   HttpResponse config();
@@ -39,6 +46,7 @@ class RequestRouter {
   const Clock& clock_;
   WorkerPool& workers_;
   const PictureFiles& pictures_;
+  const std::string regionPrefix_;  // "/us-east4/"
 };
 
 }  // namespace peelora::server

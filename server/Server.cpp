@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "server/Backend.hpp"
+#include "server/Metrics.hpp"
 #include "server/RequestRouter.hpp"
 #include "server/ServerLog.hpp"
 #include "server/SystemClock.hpp"
@@ -73,14 +74,17 @@ void Server::start() {
   backend_ = std::make_unique<Backend>(*store_, *clock_, publicUrl_, adminSecret_, settings_.topListTimeToLive,
                                        settings_.configTimeToLive);
   workers_ = std::make_unique<WorkerPool>(settings_.workerThreads);
-  router_ = std::make_unique<RequestRouter>(backend_->functions(), *store_, *clock_, *workers_, *pictures_);
+  router_ = std::make_unique<RequestRouter>(backend_->functions(), *store_, *clock_, *workers_, *pictures_,
+                                            settings_.region);
+  Metrics::setOpenConnections([http = http_.get()] { return http->openConnections(); });
   http_->run();
-  ServerLog::info("serving " + store_->describe() + " on " + listenUrl());
+  ServerLog::info("serving " + store_->describe() + " on " + listenUrl() + " (functions at /" + settings_.region + "/)");
 }
 
 void Server::stop() {
   if (stopped_) return;
   stopped_ = true;
+  Metrics::setOpenConnections(nullptr);
   if (http_) http_->stop();
   workers_.reset();  // finishes writes already handed over
   http_.reset();

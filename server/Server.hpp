@@ -42,6 +42,8 @@ class Server {
   std::string publicUrl() const;
   unsigned short port() const;
   Store& store() { return *store_; }
+  // The administration calls check the fresh secret from the next request on.
+  void replaceAdminSecret(const AdminSecret& fresh) { adminSecret_.replace(fresh); }
 
  private:
   ServerSettings settings_;

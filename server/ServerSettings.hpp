@@ -11,6 +11,8 @@ struct ServerSettings {
   HttpServerSettings http;
   // "sqlite:PATH" or "postgresql://...".
   std::string database = "sqlite:peelora-server.db";
+  // The path segment of the callable functions: POST /{region}/{function}.
+  std::string region = "us-east4";
   // Base of the picture addresses handed out; empty: http://HOST:PORT of the bound address.
   std::string publicUrl;
   // Bundled catalogue to import at start and to serve under /pictures/; empty: none.

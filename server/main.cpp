@@ -11,6 +11,7 @@
 #include "server/CommandLine.hpp"
 #include "server/Server.hpp"
 #include "server/ServerLog.hpp"
+#include "server/StartWarnings.hpp"
 #include "server/commands/Commands.hpp"
 #include "server/http/ConnectionCap.hpp"
 
@@ -18,17 +19,45 @@ using namespace peelora::server;
 
 namespace {
 
+AdminSecret readSecret(const CommandLine& line) {
+  return line.adminSecretFile.empty() ? AdminSecret::fromEnvironment() : AdminSecret::fromFile(line.adminSecretFile);
+}
+
+void setUpLog(const CommandLine& line) {
+  ServerLog::setLevel(ServerLog::levelNamed(line.logLevel).value_or(ServerLog::Level::INFO));
+  ServerLog::setFormat(line.logFormat == "json" ? ServerLog::Format::JSON : ServerLog::Format::TEXT);
+  ServerLog::setAccessLog(line.accessLog);
+  if (!line.logFile.empty()) ServerLog::setFile(line.logFile);
+}
+
+// SIGHUP: the log file opened again (after a rotation) and the secret file read again; the
+// connections and the requests in flight are not touched. A secret file that went bad keeps the
+// secret in force.
+void reload(const CommandLine& line, Server& server) {
+  ServerLog::reopen();
+  if (line.adminSecretFile.empty()) return;
+  try {
+    AdminSecret fresh = AdminSecret::fromFile(line.adminSecretFile);
+    for (const std::string& warning : StartWarnings::of(line, fresh)) ServerLog::warning(warning);
+    server.replaceAdminSecret(fresh);
+    ServerLog::info("SIGHUP: administration secret read again from " + line.adminSecretFile);
+  } catch (const std::exception& error) {
+    ServerLog::error(std::string("SIGHUP: ") + error.what() + "; the secret in force stays");
+  }
+}
+
 int serve(const CommandLine& line) {
-  AdminSecret secret = line.adminSecretFile.empty() ? AdminSecret::fromEnvironment()
-                                                    : AdminSecret::fromFile(line.adminSecretFile);
+  AdminSecret secret = readSecret(line);
   if (!secret.configured()) ServerLog::info("no administration secret set: getAllPictures and addPicture are refused");
+  for (const std::string& warning : StartWarnings::of(line, secret)) ServerLog::warning(warning);
 
   // The signals are taken by sigwait below; every thread started from here on inherits the mask.
-  sigset_t stopSignals;
-  sigemptyset(&stopSignals);
-  sigaddset(&stopSignals, SIGINT);
-  sigaddset(&stopSignals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  sigaddset(&signals, SIGHUP);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
   std::uint64_t descriptors = ConnectionCap::raiseDescriptorLimit();
   ServerLog::info("open files allowed: " + std::to_string(descriptors) + ", connections at most " +
@@ -40,7 +69,7 @@ int serve(const CommandLine& line) {
   std::fflush(stdout);
 
   int signal = 0;
-  sigwait(&stopSignals, &signal);
+  while (sigwait(&signals, &signal) == 0 && signal == SIGHUP) reload(line, server);
   ServerLog::info(signal == SIGINT ? "SIGINT: stopping" : "SIGTERM: stopping");
   server.stop();
   ServerLog::info("stopped");
@@ -64,6 +93,12 @@ int main(int argc, char** argv) {
   if (line.command == CommandLine::Command::VERSION) {
     std::cout << "peelora-server " << peelora::PEELORA_VERSION << "\n";
     return 0;
+  }
+  try {
+    setUpLog(line);
+  } catch (const std::exception& error) {
+    std::cerr << "peelora-server: " << error.what() << "\n";
+    return 1;
   }
   if (!line.stateFolder.empty()) {
     // Made on first use, like systemd's StateDirectory=, for the database's owner alone.

@@ -46,10 +46,19 @@ int Commands::configSet(const CommandLine& line, std::ostream& out, std::ostream
   const std::string& key = line.operands.at(0);
   const std::string& value = line.operands.at(1);
   if (auto problem = ConfigKeys::check(key, value)) {
-    err << "peelora-server: " << *problem << "\n";
+    err << "peelora-server: " << OperatorText::escaped(*problem) << "\n";
     return 2;
   }
-  openStore(line.settings.database)->setConfigValue(key, value, SystemClock().nowMillis());
+  auto store = openStore(line.settings.database);
+  if (key == "freePlay_nrOfPicsPerGame") {
+    // A game takes its pictures from the free-play part of the catalogue.
+    const auto pictures = static_cast<int64_t>(store->pictureIds(true).size());
+    if (pictures > 0 && std::stoll(value) > pictures) {
+      err << "peelora-server: \"" << key << "\" is at most the catalogue's " << pictures << " free-play pictures\n";
+      return 2;
+    }
+  }
+  store->setConfigValue(key, value, SystemClock().nowMillis());
   out << key << " = " << value << "\n";
   return 0;
 }
@@ -72,7 +81,8 @@ int Commands::configList(const CommandLine& line, std::ostream& out) {
     if (found != values.end()) {
       out << key.name << " = " << OperatorText::escaped(found->second) << "\n";
     } else {
-      out << key.name << " (not set; the game's default applies)\n";
+      const std::string fallback = key.defaultValue.empty() ? "the game's own" : "\"" + key.defaultValue + "\"";
+      out << key.name << " (not set; default " << fallback << ")\n";
     }
   }
   return 0;

@@ -1,5 +1,7 @@
 #include "server/domain/TopListCache.hpp"
 
+#include "server/Metrics.hpp"
+
 namespace peelora::server {
 
 std::shared_ptr<const std::string> TopListCache::fresh(int64_t week) {
@@ -18,6 +20,7 @@ std::shared_ptr<const std::string> TopListCache::aged(int64_t week) {
 }
 
 std::shared_ptr<const std::string> TopListCache::get(int64_t week, const std::function<Built()>& build) {
+  Metrics::topListLookup();
   if (auto json = fresh(week)) return json;
   std::unique_lock building(buildMutex_, std::try_to_lock);
   if (!building.owns_lock()) {
@@ -35,6 +38,7 @@ std::shared_ptr<const std::string> TopListCache::get(int64_t week, const std::fu
   }
   auto entry = std::make_shared<Entry>();
   entry->builtAt = std::chrono::steady_clock::now();
+  Metrics::topListMiss();
   Built built = build();
   entry->week = week;
   entry->generation = generation;

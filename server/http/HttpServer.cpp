@@ -88,6 +88,7 @@ class HttpServer::Impl {
 
   std::string host() const { return bound_.address().to_string(); }
   unsigned short port() const { return bound_.port(); }
+  std::size_t openConnections() { return tracker_.size(); }
 
  private:
   // The sessions contain their own faults; this is the last line, so that nothing a connection
@@ -170,6 +171,7 @@ void HttpServer::bind() { impl_->bind(); }
 void HttpServer::run() { impl_->run(); }
 std::string HttpServer::host() const { return impl_->host(); }
 unsigned short HttpServer::port() const { return impl_->port(); }
+std::size_t HttpServer::openConnections() const { return impl_->openConnections(); }
 void HttpServer::stop() { impl_->stop(); }
 
 }  // namespace peelora::server

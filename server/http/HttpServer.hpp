@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,8 @@ class HttpServer {
   // The address actually bound (the real port when 0 was asked for).
   std::string host() const;
   unsigned short port() const;
+  // Connections open now.
+  std::size_t openConnections() const;
   // Stops accepting, closes idle connections, lets requests in flight finish (up to the grace
   // time), then joins the threads. Idempotent.
   void stop();

@@ -5,10 +5,12 @@
 # desktop entry against it.
 # usage: debian-packages.sh BUILD_DIR
 source "$(dirname "$0")/lib.sh"
-build="$1"
+build="$(cd "$1" && pwd)"
 [ -f "$build/catalogue/catalogue.json" ] || fail "build the catalogue first: cmake --build $build --target catalogue"
 
-(cd "$build" && cpack -B "$scratch/packages" >"$scratch/cpack.log" 2>&1) || { cat "$scratch/cpack.log" >&2; fail "cpack"; }
+ln -s "$(cd "$build" && pwd)" "$scratch/build"
+(cd "$scratch" && cd build && cpack -B "$scratch/packages" >"$scratch/cpack.log" 2>&1) ||
+  { cat "$scratch/cpack.log" >&2; fail "cpack"; }
 game_deb="$(ls "$scratch"/packages/peelora_*.deb)"
 server_deb="$(ls "$scratch"/packages/peelora-server_*.deb)"
 

@@ -3,7 +3,7 @@
 # name is installed in every hicolor size.
 # usage: desktop-files.sh BUILD_DIR
 source "$(dirname "$0")/lib.sh"
-build="$1"
+build="$(cd "$1" && pwd)"
 cmake --install "$build" --prefix "$scratch/p" --component game >/dev/null
 desktop="$scratch/p/share/applications/com.tollbeck.peelora.desktop"
 metainfo="$scratch/p/share/metainfo/com.tollbeck.peelora.metainfo.xml"

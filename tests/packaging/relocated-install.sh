@@ -4,7 +4,7 @@
 # their assets and catalogue relative to themselves.
 # usage: relocated-install.sh BUILD_DIR
 source "$(dirname "$0")/lib.sh"
-build="$1"
+build="$(cd "$1" && pwd)"
 [ -f "$build/catalogue/catalogue.json" ] || fail "build the catalogue first: cmake --build $build --target catalogue"
 
 cmake --install "$build" --prefix "$scratch/first" >/dev/null

@@ -7,6 +7,7 @@
 #include "engine/Log.hpp"
 
 #include "server/EmbeddedServer.hpp"
+#include "server/ServerLog.hpp"
 
 namespace peelora {
 
@@ -16,7 +17,17 @@ EmbeddedBackend::EmbeddedBackend(const Settings& settings)
 EmbeddedBackend::EmbeddedBackend(std::string sqlitePath, std::string catalogueManifest)
     : sqlitePath_(std::move(sqlitePath)),
       catalogueManifest_(std::move(catalogueManifest)),
-      portFile_((std::filesystem::path(sqlitePath_).parent_path() / "backend-port").string()) {}
+      portFile_((std::filesystem::path(sqlitePath_).parent_path() / "backend-port").string()) {
+  // The backend's lines belong in the game's log file, beside the game's own.
+  server::ServerLog::setSink([](server::ServerLog::Level level, std::string_view line) {
+    const std::string text = "Backend: " + std::string(line);
+    if (level == server::ServerLog::Level::ERROR) {
+      Log::error(text);
+    } else {
+      Log::info(text);
+    }
+  });
+}
 
 unsigned short EmbeddedBackend::rememberedPort() const {
   std::ifstream in(portFile_);
