@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The backups of docs/operating.md, performed as written there: an SQLite backup and restore while
 # players' data changes, and, when a PostgreSQL server is given (tools/with-postgres.sh), a
-# pg_dump into a database restored with pg_restore. The server is the build's peelora-server;
+# pg_dump into a database restored with pg_restore, and /readyz answering 503 while that database
+# takes no connections. The server is the build's peelora-server;
 # `systemctl stop/start peelora-server` stand for stopping and starting it.
 # usage: backup-restore.sh BUILD_DIR
 source "$(dirname "$0")/lib.sh"
@@ -71,6 +72,21 @@ pg_restore --no-owner --dbname="$PEELORA_RESTORED_DB" peelora.dump
 
 start_server "$server_program" --listen 127.0.0.1:0 --db "$PEELORA_RESTORED_DB"
 user_of device-pg | grep -q '"username":"PgBackedUp"' || fail "the restored PostgreSQL database lost the player"
+
+# /readyz follows the database: 503 while no connection can be had, 200 again once it can.
+ready_becomes() {
+  for _ in $(seq 1 100); do
+    [ "$(http_status "$server_url/readyz")" = "$1" ] && return 0
+    sleep 0.1
+  done
+  fail "/readyz did not become $1"
+}
+[ "$(http_status "$server_url/readyz")" = 200 ] || fail "/readyz before"
+psql -X -q -v ON_ERROR_STOP=1 "$PEELORA_DB" -c "ALTER DATABASE $restored ALLOW_CONNECTIONS false" \
+  -c "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname = '$restored'" >/dev/null
+ready_becomes 503
+psql -X -q -v ON_ERROR_STOP=1 "$PEELORA_DB" -c "ALTER DATABASE $restored ALLOW_CONNECTIONS true" >/dev/null
+ready_becomes 200
 stop_server
 psql -X -q "$PEELORA_DB" -c "DROP DATABASE $restored" || true
 echo "backup-restore: ok"

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <new>
 
 #include "engine/Engine.hpp"
@@ -43,6 +44,23 @@ std::shared_ptr<Image> solid(int w, int h, Color color) {
   image->fill(color);
   image->markChanged();
   return image;
+}
+
+TEST(SdlPlatformTest, WithoutHeadlessAGameThatFindsNoDisplaySaysSo) {
+  // No display to reach, and no driver asked for by name: SDL would fall back to drawing into memory.
+  std::map<std::string, std::string> saved;
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    if (const char* value = std::getenv(name)) saved[name] = value;
+    ::unsetenv(name);
+  }
+  SdlPlatform::Options options;
+  options.headless = false;
+  std::string error;
+  auto platform = SdlPlatform::create(options, AssetDirectory::fromEnvironment(), error);
+  for (const auto& [name, value] : saved) ::setenv(name.c_str(), value.c_str(), 1);
+  EXPECT_FALSE(platform);
+  EXPECT_NE(error.find("No display found"), std::string::npos) << error;
+  EXPECT_NE(error.find("--headless"), std::string::npos) << error;
 }
 
 // A 600 x 960 window: the 1080 x 1920 canvas is drawn at half size with 30-pixel bars left and
