@@ -56,7 +56,7 @@ void NoticeOverlay::draw(Renderer& renderer) const {
   const double left = shownAt_ + SHOWN_SECONDS - Time::time();
   const float alpha = static_cast<float>(std::clamp(left / FADE_SECONDS, 0.0, 1.0));
   const Rect pill = box();
-  renderer.fillRoundedRect(pill, 60, Color{38, 24, 64, static_cast<uint8_t>(230 * alpha)}, 0);
+  renderer.fillRoundedRect(pill, 60, Color{38, 24, 64, static_cast<uint8_t>(248 * alpha)}, 0);
   TextStyle style;
   style.fontSize = 44;
   style.color = Color{255, 255, 255, static_cast<uint8_t>(255 * alpha)};

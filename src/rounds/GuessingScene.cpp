@@ -60,7 +60,7 @@ void GuessingScene::build(Scene& scene) {
   controller.verdict = &verdict;
   controller.pointsSlider = &L::pointsBar(scene, canvas, "PointsSlider", {190, 1400, 700, 84});
   verdict.forfeit = &L::outlinedLabel(scene, canvas, "ForfeitedPoints", {340, 1390, 400, 100}, "", 60,
-                                      Color{255, 120, 110, 255});
+                                      Color{255, 196, 190, 255});
 
   // 1.2 times their size at the pop, the buttons still keep clear of each other and the edges.
   const struct {

@@ -66,7 +66,8 @@ Button& RoundsLayout::button(Scene& scene, GameObject& parent, const std::string
   auto& keyLip = made.addComponent<KeyLip>();
   keyLip.face = face.getComponent<UiImage>();
   keyLip.lip = lipObject.getComponent<UiImage>();
-  label(scene, made, "Label", {-rect.width / 2, -rect.height / 2, rect.width, rect.height}, text, textSize,
+  // Kept off the rounded ends: a long name wraps rather than running into the curve.
+  label(scene, made, "Label", {-rect.width / 2 + 24, -rect.height / 2, rect.width - 48, rect.height}, text, textSize,
         Color::white());
   return button;
 }
