@@ -33,14 +33,15 @@ void CreateUserScene::build(Scene& scene) {
   field.backgroundColor = Color{240, 233, 255, 255};
   controller.usernameField = &field;
 
-  controller.warning = &L::label(scene, card, "Warning", {-400, 60, 800, 90}, "", 44, L::PINK);
+  // Two lines for the longer warnings.
+  controller.warning = &L::label(scene, card, "Warning", {-400, 50, 800, 112}, "", 44, L::PINK);
   controller.createUserButton =
       &L::button(scene, card, "CreateUserButton", {-300, 170, 600, 170}, L::GREEN, L::DARK_GREEN, "Let's play!", 76);
   // Enter in the field presses the button.
   Button* create = controller.createUserButton.get();
   field.onSubmit.addListener([create](const std::string&) { create->click(); });
 
-  L::label(scene, canvas, "Hint", {90, 1520, 900, 120}, "At least 6 characters. Everyone sees it on the leaderboard.",
+  L::label(scene, canvas, "Hint", {90, 1600, 900, 120}, "At least 6 characters. Everyone sees it on the leaderboard.",
            40, Color{255, 255, 255, 220});
 
   controller.loadingScreen = &MenuLook::overlays(scene);

@@ -97,7 +97,8 @@ void MainMenuScene::build(Scene& scene) {
   L::backdrop(scene, canvas);
   auto& controller = canvas.addComponent<MainMenuSceneManager>();
   MenuLook::title(scene, canvas, 120);
-  controller.greetingText = &L::label(scene, canvas, "GreetingText", {60, 480, 960, 110}, "", 72, Color::white());
+  // Two lines for the longest names.
+  controller.greetingText = &L::label(scene, canvas, "GreetingText", {60, 466, 960, 166}, "", 64, Color::white());
 
   Button& freePlay = L::button(scene, canvas, "FreePlayButton", {140, 640, 800, 230}, L::GREEN, L::DARK_GREEN,
                                "Free play", 110);

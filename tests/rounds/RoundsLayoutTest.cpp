@@ -48,6 +48,17 @@ class RoundsLayout : public test::RoundsFixture {
       lastScene = scene;
     }
   }
+  // The demo from the start-up scene until it quits, every frame checked.
+  void playDemo(int games) {
+    bool quit = false;
+    PlatformHooks::setQuit([&quit] { quit = true; });
+    AutoPlayer::install(games, "");
+    load("CreateUser");
+    for (int frame = 0; frame < 60 * 60 * 3 && !quit; ++frame) frames(1, "");
+    PlatformHooks::setQuit(nullptr);
+    ASSERT_TRUE(quit) << "the demo played its games";
+    EXPECT_FALSE(AutoPlayer::failed());
+  }
   void checkedPress(const std::string& path) {
     press(button(path));
     if (SceneManager::activeSceneName() == lastScene) layout.check(path + " pressed");
@@ -71,17 +82,25 @@ class RoundsLayout : public test::RoundsFixture {
 };
 
 TEST_F(RoundsLayout, EveryFrameOfTwoDemoGamesStaysInsideTheScreenWithNothingOverlapping) {
-  bool quit = false;
-  PlatformHooks::setQuit([&quit] { quit = true; });
+  // A player whose name is as long as names go, shown by the menu.
+  functions->reply("getUserByDeviceId", {{"username", "Abcdefghijklmnopqrstuvwx"}, {"weeklyPoints", nlohmann::json::array()},
+                                         {"currentWeeklyPoints", 0}, {"lastWeeklyPosition", -1},
+                                         {"lastWeeklyVersion", -1}, {"isPremium", false}});
   fillCache(40);
-  AutoPlayer::install(2, "");
-  load("MainMenu");
-  for (int frame = 0; frame < 60 * 60 * 3 && !quit; ++frame) frames(1, "");
-  PlatformHooks::setQuit(nullptr);
-  ASSERT_TRUE(quit) << "the demo played its two games";
-  EXPECT_FALSE(AutoPlayer::failed());
+  playDemo(2);
   EXPECT_TRUE(layout.sawText("Round 5/5")) << "the last round was looked at";
   EXPECT_TRUE(layout.sawText("Finish"));
+  EXPECT_TRUE(layout.problems().empty()) << joined(layout.problems());
+}
+
+// A new device in the EEA: the consent dialog, the name form with its warning, then a game.
+TEST_F(RoundsLayout, EveryFrameOfAFirstStartStaysInsideTheScreenWithNothingOverlapping) {
+  mobile->setEEARegion(1);
+  functions->reply("getUserByDeviceId", nullptr);
+  functions->reply("createUser", {{"username", "Demo123456"}, {"status", "CREATED"}});
+  fillCache(40);
+  playDemo(1);
+  EXPECT_EQ(functions->callCount("createUser"), 1u) << "the name form was filled in";
   EXPECT_TRUE(layout.problems().empty()) << joined(layout.problems());
 }
 
