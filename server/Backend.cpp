@@ -10,15 +10,20 @@
 namespace peelora::server {
 
 Backend::Backend(Store& store, const Clock& clock, std::string publicBaseUrl, AdminSecret adminSecret,
-                 std::chrono::milliseconds topListTimeToLive, std::chrono::milliseconds configTimeToLive)
+                 std::chrono::milliseconds topListTimeToLive, std::chrono::milliseconds configTimeToLive,
+                 size_t knownPlayers)
     : adminSecret_(std::move(adminSecret)),
-      accounts_(store),
+      accounts_(store, knownPlayers),
       finishedWeeks_(store),
-      runningWeekTop_(TopListCache::Kind::RUNNING_WEEK, topListTimeToLive),
-      previousWeekTop_(TopListCache::Kind::FINISHED_WEEK, topListTimeToLive),
+      runningWeekTop_(LeaderboardFunctions::runningWeekLoader(store, finishedWeeks_), topListTimeToLive,
+                      BackendRules::TOP_LIST_SIZE),
+      runningWeekPoints_(topListTimeToLive, knownPlayers),
+      // A finished week's list changes only with its players' running points: a second is soon enough
+      // for another process's writes, also when this process is the only one.
+      previousWeekTop_(topListTimeToLive.count() > 0 ? topListTimeToLive : std::chrono::milliseconds(1000)),
       config_(store, clock, configTimeToLive),
-      context_{store, clock, std::move(publicBaseUrl), adminSecret_, accounts_, finishedWeeks_, runningWeekTop_,
-               previousWeekTop_, config_} {
+      context_{store,           clock,           std::move(publicBaseUrl), adminSecret_, accounts_, finishedWeeks_,
+               runningWeekTop_, runningWeekPoints_, previousWeekTop_,       config_} {
   PlayerFunctions::registerIn(registry_, context_);
   LeaderboardFunctions::registerIn(registry_, context_);
   ChallengeFunctions::registerIn(registry_, context_);

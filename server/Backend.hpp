@@ -8,6 +8,8 @@
 #include "server/Clock.hpp"
 #include "server/domain/DeviceAccounts.hpp"
 #include "server/domain/FinishedWeeks.hpp"
+#include "server/domain/RunningWeekPoints.hpp"
+#include "server/domain/RunningWeekTop.hpp"
 #include "server/domain/TopListCache.hpp"
 #include "server/functions/BackendContext.hpp"
 #include "server/functions/FunctionRegistry.hpp"
@@ -18,8 +20,10 @@ namespace peelora::server {
 // The eleven callable functions of the game over one store, with the caches they share.
 class Backend {
  public:
+  // topListTimeToLive: how long other server processes' writes take to show (0: there are none).
   Backend(Store& store, const Clock& clock, std::string publicBaseUrl, AdminSecret adminSecret,
-          std::chrono::milliseconds topListTimeToLive, std::chrono::milliseconds configTimeToLive);
+          std::chrono::milliseconds topListTimeToLive, std::chrono::milliseconds configTimeToLive,
+          size_t knownPlayers);
   Backend(const Backend&) = delete;
   Backend& operator=(const Backend&) = delete;
 
@@ -29,7 +33,8 @@ class Backend {
   AdminSecret adminSecret_;
   DeviceAccounts accounts_;
   FinishedWeeks finishedWeeks_;
-  TopListCache runningWeekTop_;
+  RunningWeekTop runningWeekTop_;
+  RunningWeekPoints runningWeekPoints_;
   TopListCache previousWeekTop_;
   ConfigCache config_;
   BackendContext context_;

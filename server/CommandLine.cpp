@@ -18,7 +18,7 @@ constexpr const char* CONFIG_USAGE = "usage: peelora-server config set KEY VALUE
 // What CLI11 fills in before the settings are checked and converted.
 struct Bindings {
   std::string listen;
-  int64_t topListTtlMs = 0;
+  int64_t topListTtlMs = -1;  // not given: the store's default
   std::string manifest;
   std::string key;
   std::string value;
@@ -104,7 +104,9 @@ void describe(CLI::App& app, CommandLine& line, Bindings& b) {
   setting(app, "--max-connections", s.http.maxConnections, "open connections at most; the longest idle makes room")
       ->type_name("N")
       ->check(CLI::Range(1, 10000000));
-  setting(app, "--top-list-ttl-ms", b.topListTtlMs, "longest time a cached top list is served")->type_name("MS")
+  setting(app, "--top-list-ttl-ms", b.topListTtlMs,
+          "longest time other server processes' writes take to show in the top lists (SQLite 0: none; PostgreSQL 1000)")
+      ->type_name("MS")
       ->check(CLI::Range(0, 3600000));
   setting(app, "--region", s.region, "path segment of the callable functions: POST /REGION/FUNCTION")
       ->type_name("NAME")
@@ -119,6 +121,9 @@ void describe(CLI::App& app, CommandLine& line, Bindings& b) {
       ->type_name("FILE");
   app.add_flag("--access-log", line.accessLog, "log every request: method, route, status, time taken")
       ->envname(environmentName("--access-log"));
+  setting(app, "--sqlite-readers", s.sqliteReaders, "read connections of a SQLite store (default one per processor)")
+      ->type_name("N")
+      ->check(CLI::Range(1, 1024));
   app.footer("The administration secret can also come from the environment variable PEELORA_ADMIN_SECRET.");
 
   // Options may also follow the command: they fall through to the program.
@@ -197,7 +202,6 @@ CommandLine CommandLine::parse(const std::vector<std::string>& arguments) {
   CommandLine line;
   Bindings b;
   b.listen = line.settings.http.host + ":" + std::to_string(line.settings.http.port);
-  b.topListTtlMs = line.settings.topListTimeToLive.count();
   const std::string defaultDatabase = "sqlite:" + defaultStateFolder() + "/peelora-server.db";
   line.settings.database = defaultDatabase;
   CLI::App app("peelora-server: the game backend of Peelora", "peelora-server");
@@ -217,7 +221,7 @@ CommandLine CommandLine::parse(const std::vector<std::string>& arguments) {
   readCommand(b, line);
   if (line.settings.database == defaultDatabase) line.stateFolder = defaultStateFolder();
   listen(b.listen, line.settings.http);
-  line.settings.topListTimeToLive = std::chrono::milliseconds(b.topListTtlMs);
+  if (b.topListTtlMs >= 0) line.settings.topListTimeToLive = std::chrono::milliseconds(b.topListTtlMs);
   return line;
 }
 

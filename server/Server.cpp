@@ -38,7 +38,7 @@ std::string withoutTrailingSlash(std::string url) {
 }  // namespace
 
 Server::Server(ServerSettings settings, AdminSecret adminSecret, std::shared_ptr<const Clock> clock)
-    : Server(settings, std::move(adminSecret), openStore(settings.database), std::move(clock)) {}
+    : Server(settings, std::move(adminSecret), openStore(settings.database, settings.sqliteReaders), std::move(clock)) {}
 
 Server::Server(ServerSettings settings, AdminSecret adminSecret, std::unique_ptr<Store> store,
                std::shared_ptr<const Clock> clock)
@@ -58,7 +58,8 @@ void Server::start() {
   } else {
     pictures_ = std::make_unique<PictureFiles>();
   }
-  if (settings_.http.threads == 0 && store_->describe().rfind("sqlite:", 0) != 0) {
+  bool sqlite = store_->describe().rfind("sqlite:", 0) == 0;
+  if (settings_.http.threads == 0 && !sqlite) {
     // A read from a database server holds its HTTP thread for a network round trip, so more
     // threads keep more reads in flight: one per processor (at 100,000 players, 52,000-57,000
     // weeklyTop100 a second against 34,000-38,000 with half). SQLite reads are short work in
@@ -71,8 +72,10 @@ void Server::start() {
   });
   http_->bind();
   publicUrl_ = settings_.publicUrl.empty() ? localUrl() : withoutTrailingSlash(settings_.publicUrl);
-  backend_ = std::make_unique<Backend>(*store_, *clock_, publicUrl_, adminSecret_, settings_.topListTimeToLive,
-                                       settings_.configTimeToLive);
+  auto topListTimeToLive =
+      settings_.topListTimeToLive.value_or(std::chrono::milliseconds(sqlite ? 0 : 1000));
+  backend_ = std::make_unique<Backend>(*store_, *clock_, publicUrl_, adminSecret_, topListTimeToLive,
+                                       settings_.configTimeToLive, settings_.knownPlayers);
   workers_ = std::make_unique<WorkerPool>(settings_.workerThreads);
   router_ = std::make_unique<RequestRouter>(backend_->functions(), *store_, *clock_, *workers_, *pictures_,
                                             settings_.region);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <optional>
 #include <string>
 
 #include "server/http/HttpServerSettings.hpp"
@@ -20,8 +22,15 @@ struct ServerSettings {
   // Threads that wait for writes to be committed; a batch of the group commit is as large as
   // the writes waiting at once.
   int workerThreads = 64;
-  // Longest time a cached top list is served; writes made on this server drop it at once.
-  std::chrono::milliseconds topListTimeToLive{1000};
+  // Longest time a write made by another server process over the same database takes to show in
+  // the top lists and in a player's own points; this server's writes show at once. 0: never read
+  // again within a week (this process makes every write). Unset: 0 over SQLite, whose file has one
+  // server, 1000 over PostgreSQL, which several servers may share.
+  std::optional<std::chrono::milliseconds> topListTimeToLive;
+  // Read-only connections of a SQLite store; a read beyond them waits for one. 0: one per processor.
+  size_t sqliteReaders = 0;
+  // Players whose account and running week's points are kept in memory.
+  size_t knownPlayers = 2000000;
   // Longest time a configuration change takes to reach the backend's rules.
   std::chrono::milliseconds configTimeToLive{1000};
 };

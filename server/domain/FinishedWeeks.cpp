@@ -4,10 +4,6 @@
 
 namespace peelora::server {
 
-namespace {
-constexpr int64_t SETTLE_SECONDS = 60;
-}
-
 std::shared_ptr<const FinishedWeeks::Week> FinishedWeeks::week(int64_t week, int64_t nowSeconds) {
   {
     std::lock_guard lock(mutex_);

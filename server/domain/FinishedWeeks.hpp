@@ -18,6 +18,8 @@ namespace peelora::server {
 class FinishedWeeks {
  public:
   static constexpr int LIST_SIZE = 100;
+  // A week's list is final this long after the week is over (writes that started before its end have landed).
+  static constexpr int64_t SETTLE_SECONDS = 60;
 
   explicit FinishedWeeks(Store& store) : store_(store) {}
 

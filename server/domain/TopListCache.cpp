@@ -44,24 +44,15 @@ std::shared_ptr<const std::string> TopListCache::get(int64_t week, const std::fu
   entry->generation = generation;
   entry->json = std::make_shared<const std::string>(std::move(built.json));
   entry->users = std::move(built.users);
-  entry->full = built.full;
-  entry->lastPlacePoints = built.lastPlacePoints;
   std::lock_guard lock(mutex_);
   entry_ = entry;
   return entry->json;
 }
 
-void TopListCache::noteWrite(int64_t runningWeek, int64_t userId, int64_t weeklyPoints) {
+void TopListCache::noteWrite(int64_t userId) {
   std::lock_guard lock(mutex_);
-  if (!entry_) {
-    ++generation_;  // a first list may be being built from data older than this write
-    return;
-  }
-  bool affected = entry_->users.count(userId) > 0;
-  if (kind_ == Kind::RUNNING_WEEK) {
-    affected = affected || entry_->week != runningWeek || !entry_->full || weeklyPoints >= entry_->lastPlacePoints;
-  }
-  if (affected) ++generation_;
+  // Without a list, a first one may be being built from data older than this write.
+  if (!entry_ || entry_->users.count(userId) > 0) ++generation_;
 }
 
 }  // namespace peelora::server

@@ -7,6 +7,8 @@
 #include "server/domain/ConfigCache.hpp"
 #include "server/domain/DeviceAccounts.hpp"
 #include "server/domain/FinishedWeeks.hpp"
+#include "server/domain/RunningWeekPoints.hpp"
+#include "server/domain/RunningWeekTop.hpp"
 #include "server/domain/TopListCache.hpp"
 #include "server/store/Store.hpp"
 
@@ -21,7 +23,8 @@ struct BackendContext {
   const AdminSecret& adminSecret;
   DeviceAccounts& accounts;
   FinishedWeeks& finishedWeeks;
-  TopListCache& runningWeekTop;
+  RunningWeekTop& runningWeekTop;
+  RunningWeekPoints& runningWeekPoints;
   TopListCache& previousWeekTop;
   ConfigCache& config;
 

@@ -2,12 +2,53 @@
 
 #include "server/domain/Calendar.hpp"
 #include "server/domain/UserJson.hpp"
+#include "server/functions/FunctionError.hpp"
 
 namespace peelora::server {
 
 void LeaderboardFunctions::registerIn(FunctionRegistry& registry, BackendContext& context) {
   registry.add("weeklyTop100", [&context](const Arguments& a) { return weeklyTop100(context, a); }, false);
   registry.add("previousWeekTopUsers", [&context](const Arguments&) { return previousWeekTopUsers(context); }, false);
+}
+
+int64_t LeaderboardFunctions::runningPoints(const std::vector<WeekPoints>& history, int64_t runningWeek) {
+  for (const WeekPoints& points : history) {
+    if (points.week == runningWeek) return points.points;
+  }
+  return 0;
+}
+
+RunningWeekTop::Loader LeaderboardFunctions::runningWeekLoader(Store& store, FinishedWeeks& finishedWeeks) {
+  return [&store, &finishedWeeks](int64_t week, int64_t nowSeconds) {
+    std::vector<RankedPlayer> top = store.weeklyTop(week, BackendRules::TOP_LIST_SIZE);
+    std::vector<int64_t> ids;
+    for (const RankedPlayer& player : top) ids.push_back(player.userId);
+    auto history = store.weeklyHistory(ids);
+    std::vector<RunningWeekTop::Player> players;
+    for (RankedPlayer& player : top) {
+      auto lastPlace = finishedWeeks.lastTop100(player.userId, history[player.userId], week, nowSeconds);
+      players.push_back({player.userId, std::move(player.username), player.isPremium, lastPlace, player.points,
+                         player.reachedAtMillis});
+    }
+    return players;
+  };
+}
+
+void LeaderboardFunctions::noteWeeklyPoints(BackendContext& context, const std::string& deviceId, int64_t userId,
+                                            int64_t week, int64_t weeklyPoints, int64_t nowMillis) {
+  context.runningWeekPoints.noteWrite(userId, week, weeklyPoints);
+  context.previousWeekTop.noteWrite(userId);
+  int64_t nowSeconds = Clock::floorDiv(nowMillis, 1000);
+  context.runningWeekTop.noteWrite({week, userId, weeklyPoints, nowMillis}, [&] {
+    auto user = context.store.userByDeviceId(deviceId);
+    if (!user) throw FunctionError::notFound("no account for this device id");
+    auto history = context.store.weeklyHistory({userId});
+    RunningWeekTop::Player player;
+    player.username = user->username;
+    player.isPremium = user->isPremium;
+    player.lastPlace = context.finishedWeeks.lastTop100(userId, history[userId], week, nowSeconds);
+    return player;
+  });
 }
 
 TopListCache::Built LeaderboardFunctions::buildList(BackendContext& context, const std::vector<RankedPlayer>& top,
@@ -19,18 +60,12 @@ TopListCache::Built LeaderboardFunctions::buildList(BackendContext& context, con
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const RankedPlayer& player : top) {
     const std::vector<WeekPoints>& weeks = history[player.userId];
-    int64_t running = 0;
-    for (const WeekPoints& points : weeks) {
-      if (points.week == runningWeek) running = points.points;
-    }
     auto lastPlace = context.finishedWeeks.lastTop100(player.userId, weeks, runningWeek, nowSeconds);
-    list.push_back(UserJson::object(player.username, {WeekPoints{listWeek, player.points}}, running, lastPlace,
-                                    player.isPremium));
+    list.push_back(UserJson::object(player.username, {WeekPoints{listWeek, player.points}},
+                                    runningPoints(weeks, runningWeek), lastPlace, player.isPremium));
     built.users.insert(player.userId);
   }
   built.json = list.dump();
-  built.full = static_cast<int>(top.size()) >= BackendRules::TOP_LIST_SIZE;
-  built.lastPlacePoints = top.empty() ? 0 : top.back().points;
   return built;
 }
 
@@ -38,11 +73,11 @@ std::string LeaderboardFunctions::weeklyTop100(BackendContext& context, const Ar
   std::string deviceId = arguments.deviceId("userId");
   int64_t now = context.clock.nowSeconds();
   int64_t week = Calendar::week(now);
-  auto list = context.runningWeekTop.get(week, [&] {
-    return buildList(context, context.store.weeklyTop(week, BackendRules::TOP_LIST_SIZE), week, week, now);
-  });
+  auto list = context.runningWeekTop.list(week, now);
   auto userId = context.accounts.userId(deviceId);
-  int64_t points = userId ? context.store.weeklyPoints(*userId, week) : 0;
+  int64_t points = userId ? context.runningWeekPoints.points(*userId, week, [&] {
+    return context.store.weeklyPoints(*userId, week);
+  }) : 0;
   std::string reply;
   reply.reserve(list->size() + 48);
   reply += R"({"topPlayers":)";

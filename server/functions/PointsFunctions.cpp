@@ -6,6 +6,7 @@
 #include "server/domain/Calendar.hpp"
 #include "server/domain/ConfigKeys.hpp"
 #include "server/functions/FunctionError.hpp"
+#include "server/functions/LeaderboardFunctions.hpp"
 
 namespace peelora::server {
 
@@ -68,9 +69,8 @@ std::string PointsFunctions::addPointsToUser(BackendContext& context, const Argu
       freePlay ? context.store.addFreePlayGame(userId, day, week, points,
                                                BackendRules::FREE_PLAY_GAMES_COUNTED_PER_DAY, nowMillis)
                : context.store.addChallengePoints(userId, day, week, points, nowMillis);
-  if (outcome.added) {
-    context.runningWeekTop.noteWrite(week, userId, outcome.weeklyPoints);
-    context.previousWeekTop.noteWrite(week, userId, outcome.weeklyPoints);
+  if (outcome.added && points > 0) {
+    LeaderboardFunctions::noteWeeklyPoints(context, deviceId, userId, week, outcome.weeklyPoints, nowMillis);
   }
   return std::string(R"({"status":")") + (outcome.added ? "OK_ADDED" : "NOT-ALLOWED") +
          R"(","freePlayDailyCount":)" + std::to_string(outcome.freePlayCount) + "}";

@@ -5,11 +5,11 @@
 
 namespace peelora::server {
 
-std::unique_ptr<Store> openStore(const std::string& dbUrl) {
+std::unique_ptr<Store> openStore(const std::string& dbUrl, size_t sqliteReaders) {
   if (dbUrl.rfind("sqlite:", 0) == 0) {
     std::string path = dbUrl.substr(7);
     if (path.empty()) throw StoreError("sqlite: needs a file path");
-    return std::make_unique<SqliteStore>(path);
+    return std::make_unique<SqliteStore>(path, sqliteReaders);
   }
   if (dbUrl.rfind("postgresql://", 0) == 0 || dbUrl.rfind("postgres://", 0) == 0) {
 #ifdef PEELORA_WITH_POSTGRES

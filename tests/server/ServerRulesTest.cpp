@@ -314,40 +314,34 @@ TEST(PictureJson, EncodesAndDecodesPicturePaths) {
 }
 
 TEST(TopListCache, ServesTheSameTextUntilAWriteCanChangeTheList) {
-  TopListCache cache(TopListCache::Kind::RUNNING_WEEK, std::chrono::hours(1));
+  TopListCache cache(std::chrono::hours(1));
   int builds = 0;
   auto build = [&] {
     ++builds;
     TopListCache::Built built;
     built.json = "[" + std::to_string(builds) + "]";
     built.users = {1, 2};
-    built.full = true;
-    built.lastPlacePoints = 50;
     return built;
   };
   EXPECT_EQ(*cache.get(7, build), "[1]");
   EXPECT_EQ(*cache.get(7, build), "[1]");
-  cache.noteWrite(7, 9, 49);  // an unlisted player stays below the last place
+  cache.noteWrite(9);  // a player who is not listed
   EXPECT_EQ(*cache.get(7, build), "[1]");
-  cache.noteWrite(7, 9, 50);  // reaches the last place
+  cache.noteWrite(2);  // a listed player
   EXPECT_EQ(*cache.get(7, build), "[2]");
-  cache.noteWrite(7, 2, 51);  // a listed player
-  EXPECT_EQ(*cache.get(7, build), "[3]");
-  EXPECT_EQ(*cache.get(8, build), "[4]");  // another week
+  EXPECT_EQ(*cache.get(8, build), "[3]");  // another week
 
-  TopListCache shortLived(TopListCache::Kind::FINISHED_WEEK, std::chrono::milliseconds(0));
-  EXPECT_EQ(*shortLived.get(7, build), "[5]");
-  EXPECT_EQ(*shortLived.get(7, build), "[6]");  // expired at once: writes of other processes show
+  TopListCache shortLived(std::chrono::milliseconds(0));
+  EXPECT_EQ(*shortLived.get(7, build), "[4]");
+  EXPECT_EQ(*shortLived.get(7, build), "[5]");  // expired at once: writes of other processes show
 }
 
 TEST(TopListCache, ReadersGetTheAgedListWhileItIsRebuiltButNeverAChangedOne) {
-  TopListCache cache(TopListCache::Kind::RUNNING_WEEK, std::chrono::milliseconds(0));
+  TopListCache cache(std::chrono::milliseconds(0));
   auto list = [](std::string json) {
     TopListCache::Built built;
     built.json = std::move(json);
     built.users = {1};
-    built.full = true;
-    built.lastPlacePoints = 10;
     return built;
   };
   EXPECT_EQ(*cache.get(3, [&] { return list("[old]"); }), "[old]");
@@ -362,7 +356,7 @@ TEST(TopListCache, ReadersGetTheAgedListWhileItIsRebuiltButNeverAChangedOne) {
   });
   entered.get_future().wait();
   EXPECT_EQ(*cache.get(3, [&] { return list("[unexpected]"); }), "[old]");
-  cache.noteWrite(3, 1, 20);  // now the old list is known to be wrong: a reader waits for the new one
+  cache.noteWrite(1);  // now the old list is known to be wrong: a reader waits for the new one
   auto waiting = std::async(std::launch::async, [&] { return *cache.get(3, [&] { return list("[newest]"); }); });
   EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
   release.set_value();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <condition_variable>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -9,8 +11,9 @@
 
 namespace peelora::server {
 
-// Read-only connections, one per thread that reads at the same moment. WAL lets them read while
-// the writer writes; each keeps its own prepared statements, so connections are reused, not reopened.
+// Read-only connections, opened as threads read at the same moment, up to a bound; beyond it a
+// reader waits for a connection to come back (reads are short). WAL lets them read while the
+// writer writes; each keeps its own prepared statements, so connections are reused, not reopened.
 class SqliteReaderPool {
  public:
   class Lease {
@@ -28,15 +31,20 @@ class SqliteReaderPool {
     std::unique_ptr<SqliteConnection> connection_;
   };
 
-  explicit SqliteReaderPool(std::string path) : path_(std::move(path)) {}
+  SqliteReaderPool(std::string path, size_t capacity);
   Lease acquire();
+  // Connections open now, leased or idle.
+  size_t opened();
 
  private:
   void giveBack(std::unique_ptr<SqliteConnection> connection);
 
   std::string path_;
+  size_t capacity_;
   std::mutex mutex_;
+  std::condition_variable freed_;
   std::vector<std::unique_ptr<SqliteConnection>> idle_;
+  size_t opened_ = 0;
 };
 
 }  // namespace peelora::server

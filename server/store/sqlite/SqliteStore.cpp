@@ -1,5 +1,8 @@
 #include "server/store/sqlite/SqliteStore.hpp"
 
+#include <algorithm>
+#include <thread>
+
 #include "server/domain/UserNames.hpp"
 #include "server/store/StoreError.hpp"
 #include "server/store/sqlite/SqliteSchema.hpp"
@@ -55,13 +58,13 @@ int64_t freePlayGames(SqliteConnection& connection, int64_t userId, int64_t day)
 
 }  // namespace
 
-SqliteStore::SqliteStore(const std::string& path)
+SqliteStore::SqliteStore(const std::string& path, size_t readers)
     : path_(path),
       writer_(std::make_unique<SqliteWriter>(openWriter(path),
                                              [this](SqliteConnection& writer) {
                                                checkpointer_->finishBetweenWrites(writer);
                                              })),
-      readers_(path) {}
+      readers_(path, readers > 0 ? readers : std::max(4u, std::thread::hardware_concurrency())) {}
 
 SqliteStore::~SqliteStore() = default;
 

@@ -14,8 +14,9 @@ namespace peelora::server {
 // commit and synchronous=FULL (durable once answered); reads use a pool of read-only connections.
 class SqliteStore final : public Store {
  public:
-  // Creates the file when missing and migrates it to STORE_SCHEMA_VERSION.
-  explicit SqliteStore(const std::string& path);
+  // Creates the file when missing and migrates it to STORE_SCHEMA_VERSION. At most readers
+  // read-only connections are open at once; 0: one per processor.
+  explicit SqliteStore(const std::string& path, size_t readers = 0);
   ~SqliteStore() override;
 
   std::string describe() const override;
