@@ -1,49 +1,69 @@
 #!/usr/bin/env bash
 # Load benchmark of peelora-server on both stores, with Redis beside it as the reference for
-# serving a top list. Prints a table of requests a second and p50/p99 latency.
+# serving a top list. Prints a table of requests a second, latency and CPU time.
 #
 #   bash tools/bench-server.sh [BUILD_DIR]        (default build-bench, configured as Release)
 #
-# For each store (SQLite, PostgreSQL) and each size (10,000, 100,000, 1,000,000 players) a fresh
-# database is seeded directly through the store (peelora-bench-seed), a peelora-server is started
-# on it, and wrk runs "weeklyTop100" at 64 keep-alive connections (and "addPointsToUser" at
-# 100,000 players). redis-benchmark runs ZREVRANGE key 0 99 WITHSCORES on a sorted set of the
-# same size with the same number of clients.
+# For each size (10,000 and 1,000,000 players), each data set ("uniform": points spread over
+# 1 .. 200,000; "tied": everyone at 1,000 points, as in a week's first hours) and each store
+# (SQLite, PostgreSQL) a fresh database is seeded directly through the store (peelora-bench-seed)
+# and a peelora-server is started on it. wrk then runs, at 64 keep-alive connections:
+#   read      "weeklyTop100" alone;
+#   mix       90 % "weeklyTop100" and 10 % "addPointsToUser", while a probe of its own (wrk,
+#             2 connections) sends only "weeklyTop100" and reports the reads' latency;
+#   write     "addPointsToUser" alone (durable writes; uniform data only).
+# Redis gets the same: a sorted set of the same size and data, ZREVRANGE weekly 0 99 WITHSCORES
+# alone, and 90 % ZREVRANGE with 10 % ZINCRBY beside a probe (peelora-bench-redis-mix).
+# For each run the CPU time of the server (and of PostgreSQL's processes) or of redis-server
+# is taken from /proc, giving reads per CPU-second. The server's memory (VmRSS) is read after
+# the mixed run. The server and its database run on the CPUs of PEELORA_BENCH_SERVER_CPUS, the
+# load generator on PEELORA_BENCH_LOAD_CPUS and the probe on PEELORA_BENCH_PROBE_CPUS (taskset).
 #
 # Settings (environment): PEELORA_BENCH_SECONDS (measured seconds per run, default 10),
-# PEELORA_BENCH_SIZES (default "10000 100000 1000000"), PEELORA_BENCH_STORES (default
-# "sqlite postgresql"), PEELORA_BENCH_WRK_THREADS (default 4), PEELORA_BENCH_REDIS_REQUESTS
-# (default 400000), PEELORA_BENCH_PG_POOL (pool_size of the server's PostgreSQL address; default
-# the store's own), PEELORA_BENCH_SERVER_ARGS (more peelora-server options, e.g. "--threads 15"). A PostgreSQL cluster is started by tools/with-postgres.sh unless
-# PEELORA_TEST_POSTGRES_URL names one; each size gets a schema of its own there.
+# PEELORA_BENCH_SIZES (default "10000 1000000"), PEELORA_BENCH_DATA (default "uniform tied"),
+# PEELORA_BENCH_STORES (default "sqlite postgresql"), PEELORA_BENCH_WRK_THREADS (default 4),
+# PEELORA_BENCH_PG_POOL (pool_size of the server's PostgreSQL address; default the store's own),
+# PEELORA_BENCH_SERVER_ARGS (more peelora-server options, e.g. "--threads 15"),
+# PEELORA_BENCH_SERVER_CPUS / _LOAD_CPUS / _PROBE_CPUS (default: all but the last 5 processors,
+# 4 of those 5, the last one), PEELORA_BENCH_MEMORY_SECONDS (when set: one more mixed run of
+# that length on SQLite at the largest size, the server's memory sampled every 30 s).
+# A PostgreSQL cluster is started by tools/with-postgres.sh unless PEELORA_TEST_POSTGRES_URL
+# names one; each run gets a schema of its own there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
 build=${1:-build-bench}
 seconds=${PEELORA_BENCH_SECONDS:-10}
-sizes=${PEELORA_BENCH_SIZES:-"10000 100000 1000000"}
+sizes=${PEELORA_BENCH_SIZES:-"10000 1000000"}
+datasets=${PEELORA_BENCH_DATA:-"uniform tied"}
 stores=${PEELORA_BENCH_STORES-"sqlite postgresql"}
 wrk_threads=${PEELORA_BENCH_WRK_THREADS:-4}
-redis_requests=${PEELORA_BENCH_REDIS_REQUESTS:-400000}
 pg_pool=${PEELORA_BENCH_PG_POOL:-}
 server_args=${PEELORA_BENCH_SERVER_ARGS:-}
+memory_seconds=${PEELORA_BENCH_MEMORY_SECONDS:-}
+cpus=$(nproc)
+server_cpus=${PEELORA_BENCH_SERVER_CPUS:-0-$((cpus - 6))}
+load_cpus=${PEELORA_BENCH_LOAD_CPUS:-$((cpus - 5))-$((cpus - 2))}
+probe_cpus=${PEELORA_BENCH_PROBE_CPUS:-$((cpus - 1))}
 connections=64
+probe_connections=2
 
 if [ -z "${PEELORA_BENCH_INNER:-}" ]; then
   bash tools/setup.sh test
   if [ ! -f "$build/build.ninja" ]; then
     cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPEELORA_BENCH=ON
   fi
-  cmake --build "$build" --target peelora-server peelora-bench-seed
+  cmake --build "$build" --target peelora-server peelora-bench-seed peelora-bench-redis-mix
   export PEELORA_BENCH_INNER=1
   case " $stores " in
     *" postgresql "*)
       if [ -z "${PEELORA_TEST_POSTGRES_URL:-}" ]; then
         # A benchmark cluster keeps PostgreSQL's durable defaults (fsync, synchronous_commit);
-        # only its memory is raised so that a million players stay cached.
+        # only its memory is raised so that a million players stay cached. It runs on the
+        # server's processors.
         export PEELORA_POSTGRES_OPTIONS="${PEELORA_POSTGRES_OPTIONS:--c shared_buffers=1GB}"
-        exec bash tools/with-postgres.sh bash "$0" "$@"
+        exec taskset -c "$server_cpus" bash tools/with-postgres.sh bash "$0" "$@"
       fi
       ;;
   esac
@@ -51,8 +71,9 @@ fi
 
 server_bin="$root/$build/peelora-server"
 seed_bin="$root/$build/bench/peelora-bench-seed"
+redis_mix_bin="$root/$build/bench/peelora-bench-redis-mix"
 lua="$root/bench/server/functions.lua"
-for tool in wrk redis-server redis-benchmark redis-cli; do
+for tool in wrk redis-server redis-cli taskset; do
   command -v "$tool" >/dev/null || { echo "bench-server: $tool is missing (bash tools/setup.sh test)" >&2; exit 1; }
 done
 
@@ -73,6 +94,7 @@ trap 'exit 143' TERM
 
 results="$work/results"
 : >"$results"
+ticks_per_second=$(getconf CLK_TCK)
 
 free_port() {
   local port
@@ -83,6 +105,36 @@ free_port() {
       return
     fi
   done
+}
+
+load_average() { cut -d' ' -f1 /proc/loadavg; }
+
+# CPU time in clock ticks used so far by the processes given (user + system, with their
+# finished children).
+cpu_ticks() {
+  local total=0 pid fields
+  for pid in "$@"; do
+    [ -r "/proc/$pid/stat" ] || continue
+    fields=$(sed 's/^.*) //' "/proc/$pid/stat")
+    read -r _ _ _ _ _ _ _ _ _ _ _ utime stime cutime cstime _ <<<"$fields"
+    total=$((total + utime + stime + cutime + cstime))
+  done
+  echo "$total"
+}
+
+# The processes whose CPU time counts for a run: the server, and over PostgreSQL the cluster
+# it talks to (its postmaster and the postmaster's children).
+measured_pids() {
+  echo "$server_pid"
+  if [ "$1" = postgresql ]; then
+    local port postmaster
+    port=$(sed -n 's|^postgres[a-z]*://[^@]*@[^:/]*:\([0-9]*\).*|\1|p' <<<"$PEELORA_TEST_POSTGRES_URL")
+    postmaster=$(pgrep -o -f -- "-p $port " || true)
+    if [ -n "$postmaster" ]; then
+      echo "$postmaster"
+      ps -o pid= --ppid "$postmaster" | tr -d " "
+    fi
+  fi
 }
 
 # POSTs a body with plain bash (no curl needed) and prints the whole response.
@@ -99,9 +151,10 @@ start_server() {
   local db=$1
   : >"$work/server.out"
   # shellcheck disable=SC2086  # the extra arguments are split into words on purpose
-  "$server_bin" --listen 127.0.0.1:0 --db "$db" ${server_args} >"$work/server.out" 2>"$work/server.err" &
+  taskset -c "$server_cpus" "$server_bin" --listen 127.0.0.1:0 --db "$db" ${server_args} \
+    >"$work/server.out" 2>"$work/server.err" &
   server_pid=$!
-  for _ in $(seq 1 300); do
+  for _ in $(seq 1 600); do
     if grep -q '^listening on http://' "$work/server.out"; then
       server_port=$(sed -n 's|^listening on http://[^:]*:\([0-9]*\).*|\1|p' "$work/server.out" | head -1)
       return
@@ -120,6 +173,8 @@ stop_server() {
   server_pid=""
 }
 
+server_memory_mb() { echo $(( $(sed -n 's/^VmRSS:[^0-9]*\([0-9]*\).*/\1/p' "/proc/$server_pid/status") / 1024 )); }
+
 # Checks that the function answers 200 with a result before it is measured: the text expect
 # must occur at least count times in the reply.
 smoke() {
@@ -134,25 +189,53 @@ smoke() {
   fi
 }
 
-run_wrk() {
-  local store=$1 players=$2 fn=$3
-  local url="http://127.0.0.1:$server_port"
-  wrk -t"$wrk_threads" -c"$connections" -d2s -s "$lua" "$url" -- "$fn" "$players" >/dev/null
-  local line
-  line=$(wrk -t"$wrk_threads" -c"$connections" -d"${seconds}s" -s "$lua" "$url" -- "$fn" "$players" | grep '^RESULT')
-  echo "$fn $store $players $line" >>"$results"
-  echo "  $fn $store $players: $line"
+wrk_run() {
+  local cpus=$1 threads=$2 clients=$3 duration=$4 fn=$5 players=$6
+  taskset -c "$cpus" wrk -t"$threads" -c"$clients" -d"${duration}s" -s "$lua" "http://127.0.0.1:$server_port" \
+    -- "$fn" "$players"
 }
 
-bench_store() {
-  local store=$1 players=$2 db
+# Records one result line: KIND STORE DATA PLAYERS key=value...
+record() {
+  echo "$*" >>"$results"
+  echo "  $*"
+}
+
+# One measured run of the server: mode read, mix or write.
+run_server() {
+  local store=$1 data=$2 players=$3 mode=$4 duration=${5:-$seconds}
+  local fn=$mode pids before after load_before line probe="" memory=""
+  [ "$mode" = read ] && fn=weeklyTop100
+  [ "$mode" = write ] && fn=addPointsToUser
+  wrk_run "$load_cpus" "$wrk_threads" "$connections" 2 "$fn" "$players" >/dev/null
+  load_before=$(load_average)
+  mapfile -t pids < <(measured_pids "$store")
+  before=$(cpu_ticks "${pids[@]}")
+  if [ "$mode" = mix ]; then
+    wrk_run "$probe_cpus" 1 "$probe_connections" "$duration" weeklyTop100 "$players" >"$work/probe.out" &
+    local probe_pid=$!
+    line=$(wrk_run "$load_cpus" "$wrk_threads" "$connections" "$duration" mix "$players" | grep '^RESULT')
+    wait "$probe_pid"
+    probe=$(grep '^RESULT' "$work/probe.out" | sed 's/^RESULT //; s/\([a-z0-9_]*\)=/probe_\1=/g')
+    memory="memory_mb=$(server_memory_mb)"
+  else
+    line=$(wrk_run "$load_cpus" "$wrk_threads" "$connections" "$duration" "$fn" "$players" | grep '^RESULT')
+  fi
+  after=$(cpu_ticks "${pids[@]}")
+  record "$mode $store $data $players ${line#RESULT } $probe $memory" \
+    "cpu_s=$(awk -v t=$((after - before)) -v hz="$ticks_per_second" 'BEGIN { printf "%.2f", t / hz }')" \
+    "load=$load_before-$(load_average)"
+}
+
+seed_database() {
+  local store=$1 data=$2 players=$3
   case "$store" in
     sqlite)
       rm -f "$work"/bench.db*
       db="sqlite:$work/bench.db"
       ;;
     postgresql)
-      local schema="peelora_bench_$players"
+      local schema="peelora_bench_${data}_$players"
       PGOPTIONS="--client-min-messages=warning" psql -X -q "$PEELORA_TEST_POSTGRES_URL" -v ON_ERROR_STOP=1 \
         -c "DROP SCHEMA IF EXISTS $schema CASCADE" -c "CREATE SCHEMA $schema" >/dev/null
       local sep='?'
@@ -161,76 +244,159 @@ bench_store() {
       [ -n "$pg_pool" ] && db="$db&pool_size=$pg_pool"
       ;;
   esac
-  echo "$store, $players players: seeding"
-  "$seed_bin" --db "$db" --players "$players" | sed 's/^/  /'
+  echo "$store, $players players ($data): seeding"
+  taskset -c "$server_cpus" "$seed_bin" --db "$db" --players "$players" --data "$data" | sed 's/^/  /'
+  # The seeded file's pages are flushed now rather than during the measured runs.
+  sync
+}
+
+bench_store() {
+  local store=$1 data=$2 players=$3 db
+  seed_database "$store" "$data" "$players"
   start_server "$db"
   smoke weeklyTop100 '{"data":{"userId":"bench-device-0"}}' '"username"' 100
-  run_wrk "$store" "$players" weeklyTop100
-  if [ "$players" = 100000 ]; then
-    smoke addPointsToUser '{"data":{"userId":"bench-device-1","pointsToAdd":50,"pointsSource":"FREE-PLAY"}}' '"status"'
-    run_wrk "$store" "$players" addPointsToUser
-  fi
+  smoke addPointsToUser '{"data":{"userId":"bench-device-1","pointsToAdd":50,"pointsSource":"FREE-PLAY"}}' '"status"'
+  run_server "$store" "$data" "$players" read
+  run_server "$store" "$data" "$players" mix
+  [ "$data" = uniform ] && run_server "$store" "$data" "$players" write
   stop_server
 }
 
-bench_redis() {
-  local players=$1
+# A longer mixed run on SQLite, sampling the server's memory, to show that it stays flat.
+bench_memory() {
+  local players=$1 db elapsed=0
+  seed_database sqlite uniform "$players"
+  start_server "$db"
+  echo "sqlite, $players players: mixed load for ${memory_seconds}s, memory every 30 s"
+  wrk_run "$load_cpus" "$wrk_threads" "$connections" "$memory_seconds" mix "$players" >"$work/long.out" &
+  local load_pid=$! samples=""
+  while kill -0 "$load_pid" 2>/dev/null; do
+    samples="$samples${samples:+,}$(server_memory_mb)"
+    sleep 30
+    elapsed=$((elapsed + 30))
+  done
+  wait "$load_pid"
+  record "memory sqlite uniform $players $(grep '^RESULT' "$work/long.out" | sed 's/^RESULT //')" \
+    "memory_samples_mb=$samples load=$(load_average)"
+  stop_server
+}
+
+start_redis() {
   local port
   port=$(free_port)
-  redis-server --port "$port" --bind 127.0.0.1 --save '' --appendonly no --dir "$work" \
+  taskset -c "$server_cpus" redis-server --port "$port" --bind 127.0.0.1 --save '' --appendonly no --dir "$work" \
     --logfile "$work/redis.log" &
   redis_pid=$!
   for _ in $(seq 1 100); do
     redis-cli -p "$port" PING >/dev/null 2>&1 && break
     sleep 0.1
   done
-  # Scores from the same range as the seeded weekly points.
-  redis-cli -p "$port" EVAL "math.randomseed(20240101)
-    for i = 0, tonumber(ARGV[1]) - 1 do redis.call('ZADD', KEYS[1], math.random(1, 200000), 'benchplayer' .. i) end
-    return redis.call('ZCARD', KEYS[1])" 1 weekly "$players" >/dev/null
-  redis-benchmark -p "$port" -c "$connections" --threads "$wrk_threads" -n 20000 -q \
-    ZREVRANGE weekly 0 99 WITHSCORES >/dev/null
-  local csv
-  csv=$(redis-benchmark -p "$port" -c "$connections" --threads "$wrk_threads" -n "$redis_requests" --csv \
-    ZREVRANGE weekly 0 99 WITHSCORES | tail -1)
-  # "test","rps","avg_latency_ms","min_latency_ms","p50_latency_ms","p95_latency_ms","p99_latency_ms","max_latency_ms"
-  IFS=',' read -r _ rps _ _ p50 _ p99 max <<<"$(tr -d '"' <<<"$csv")"
-  local line="RESULT requests=$redis_requests rps=${rps%.*} p50_ms=$p50 p99_ms=$p99 max_ms=$max non2xx=0 socket_errors=0"
-  echo "ZREVRANGE redis $players $line" >>"$results"
-  echo "  ZREVRANGE redis $players: $line"
+  redis_port=$port
+}
+
+stop_redis() {
   kill "$redis_pid" 2>/dev/null || true
   wait "$redis_pid" 2>/dev/null || true
   redis_pid=""
 }
 
-echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "peelora-server benchmark: $(nproc) CPUs ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')), $connections connections, wrk threads $wrk_threads, ${seconds}s a run"
-for players in $sizes; do
-  for store in $stores; do
-    bench_store "$store" "$players"
-  done
-  echo "redis, $players members"
-  bench_redis "$players"
-done
-
-echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
-field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<"$2"; }
-echo
-printf '%-28s %-11s %9s %9s %9s %9s %8s\n' "operation" "store" "players" "req/s" "p50 ms" "p99 ms" "errors"
-printf '%-28s %-11s %9s %9s %9s %9s %8s\n' "----------------------------" "-----------" "---------" "---------" "---------" "---------" "--------"
-row() {
-  local fn=$1 store=$2 players=$3 label=$4 rest
-  rest=$(grep "^$fn $store $players " "$results" || true)
-  [ -z "$rest" ] && return
-  local errors=$(( $(field non2xx "$rest") + $(field socket_errors "$rest") ))
-  printf '%-28s %-11s %9s %9s %9s %9s %8s\n' "$label" "$store" "$players" "$(field rps "$rest")" \
-    "$(field p50_ms "$rest")" "$(field p99_ms "$rest")" "$errors"
+# One measured run of Redis: mode read or mix (with a probe).
+run_redis() {
+  local data=$1 players=$2 mode=$3
+  local percent=0 before after load_before line probe=""
+  [ "$mode" = mix ] && percent=10
+  taskset -c "$load_cpus" "$redis_mix_bin" --port "$redis_port" --players "$players" --connections "$connections" \
+    --seconds 2 --write-percent "$percent" >/dev/null
+  load_before=$(load_average)
+  before=$(cpu_ticks "$redis_pid")
+  if [ "$mode" = mix ]; then
+    taskset -c "$probe_cpus" "$redis_mix_bin" --port "$redis_port" --players "$players" \
+      --connections "$probe_connections" --seconds "$seconds" --write-percent 0 >"$work/probe.out" &
+    local probe_pid=$!
+  fi
+  line=$(taskset -c "$load_cpus" "$redis_mix_bin" --port "$redis_port" --players "$players" \
+    --connections "$connections" --seconds "$seconds" --write-percent "$percent")
+  if [ "$mode" = mix ]; then
+    wait "$probe_pid"
+    probe=$(grep '^RESULT' "$work/probe.out" | sed 's/^RESULT //; s/\([a-z0-9_]*\)=/probe_\1=/g')
+  fi
+  after=$(cpu_ticks "$redis_pid")
+  record "$mode redis $data $players ${line#RESULT } $probe" \
+    "cpu_s=$(awk -v t=$((after - before)) -v hz="$ticks_per_second" 'BEGIN { printf "%.2f", t / hz }')" \
+    "load=$load_before-$(load_average)"
 }
-# The top list of each size beside its reference, then the writes.
+
+bench_redis() {
+  local data=$1 players=$2
+  echo "redis, $players members ($data)"
+  start_redis
+  # Scores from the same range as the seeded weekly points, or all the same.
+  redis-cli -p "$redis_port" EVAL "math.randomseed(20240101)
+    for i = 0, tonumber(ARGV[1]) - 1 do
+      local score = 1000
+      if ARGV[2] == 'uniform' then score = math.random(1, 200000) end
+      redis.call('ZADD', KEYS[1], score, 'benchplayer' .. i)
+    end
+    return redis.call('ZCARD', KEYS[1])" 1 weekly "$players" "$data" >/dev/null
+  run_redis "$data" "$players" read
+  run_redis "$data" "$players" mix
+  stop_redis
+}
+
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "peelora-server benchmark: $cpus CPUs ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //')), $connections connections, wrk threads $wrk_threads, ${seconds}s a run"
+echo "CPUs: server and database $server_cpus, load $load_cpus, probe $probe_cpus"
 for players in $sizes; do
-  for store in $stores; do row weeklyTop100 "$store" "$players" weeklyTop100; done
-  row ZREVRANGE redis "$players" "ZREVRANGE 0 99 WITHSCORES"
+  for data in $datasets; do
+    for store in $stores; do
+      bench_store "$store" "$data" "$players"
+    done
+    bench_redis "$data" "$players"
+  done
 done
+if [ -n "$memory_seconds" ]; then
+  bench_memory "$(tr ' ' '\n' <<<"$sizes" | sort -n | tail -1)"
+fi
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<" $2"; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
+per_cpu() { awk -v r="$1" -v s="$2" -v c="$3" 'BEGIN { if (c > 0) printf "%.0f", r * s / c; else print "-" }'; }
+
+echo
+printf '%-6s %-10s %-8s %8s %9s %8s %8s %9s %8s %8s %9s %6s %7s %s\n' mode store data players "reads/s" "p50 ms" "p99 ms" \
+  "writes/s" "probe50" "probe99" "reads/cpu" "MB" errors load
 for players in $sizes; do
-  for store in $stores; do row addPointsToUser "$store" "$players" addPointsToUser; done
+  for data in $datasets; do
+    for store in $stores redis; do
+      for mode in read mix write; do
+        rest=$(grep "^$mode $store $data $players " "$results" || true)
+        [ -z "$rest" ] && continue
+        reads=$(field read_rps "$rest")
+        writes=$(field write_rps "$rest")
+        [ "$mode" = write ] && reads=0
+        [ "$mode" = read ] && writes=0
+        errors=$(( $(field non2xx "$rest") + $(field socket_errors "$rest") ))
+        printf '%-6s %-10s %-8s %8s %9s %8s %8s %9s %8s %8s %9s %6s %7s %s\n' "$mode" "$store" "$data" "$players" \
+          "$reads" "$(field p50_ms "$rest")" "$(field p99_ms "$rest")" "$writes" \
+          "$(field probe_p50_ms "$rest")" "$(field probe_p99_ms "$rest")" \
+          "$(per_cpu "$reads" "$(field seconds "$rest")" "$(field cpu_s "$rest")")" \
+          "$(field memory_mb "$rest")" "$errors" "$(field load "$rest")"
+      done
+    done
+    # The marks of the mixed load: reads against Redis's mixed reads and against the same store's
+    # read-only rate, reads per CPU-second against Redis's.
+    redis_mix=$(grep "^mix redis $data $players " "$results" || true)
+    for store in $stores; do
+      mix=$(grep "^mix $store $data $players " "$results" || true)
+      read_only=$(grep "^read $store $data $players " "$results" || true)
+      [ -z "$mix" ] && continue
+      mix_per_cpu=$(per_cpu "$(field read_rps "$mix")" "$(field seconds "$mix")" "$(field cpu_s "$mix")")
+      redis_per_cpu=$(per_cpu "$(field read_rps "$redis_mix")" "$(field seconds "$redis_mix")" "$(field cpu_s "$redis_mix")")
+      echo "  $store $data $players mixed: $(ratio "$(field read_rps "$mix")" "$(field read_rps "$redis_mix")")x Redis's mixed reads," \
+        "$(ratio "$(field read_rps "$mix")" "$(field read_rps "$read_only")")x its own read-only rate," \
+        "probe p99 $(field probe_p99_ms "$mix") ms, reads per CPU-second $(ratio "$mix_per_cpu" "$redis_per_cpu")x Redis's"
+    done
+  done
 done
+grep '^memory ' "$results" | sed 's/^/  /' || true

@@ -1,7 +1,9 @@
-// peelora-bench-seed --db URL --players N [--week W]
+// peelora-bench-seed --db URL --players N [--week W] [--data uniform|tied]
 // Fills an empty store with N players who all have points in one week (by default the running
 // week of the system clock), through Store::seedPlayers in batches: far faster than making the
 // accounts over HTTP. Player i has the device id "bench-device-i", which the load scripts use.
+// "uniform" spreads the points over 1 .. 200,000; "tied" gives everyone 1,000 points, as in a
+// week's first hours, when every write puts its player into the top list.
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -18,7 +20,7 @@
 namespace {
 
 int usage() {
-  std::cerr << "usage: peelora-bench-seed --db sqlite:PATH|postgresql://... --players N [--week W]\n";
+  std::cerr << "usage: peelora-bench-seed --db sqlite:PATH|postgresql://... --players N [--week W] [--data uniform|tied]\n";
   return 2;
 }
 
@@ -30,6 +32,7 @@ int main(int argc, char** argv) {
   int64_t players = -1;
   SystemClock clock;
   int64_t week = Calendar::week(clock.nowSeconds());
+  std::string data = "uniform";
   for (int i = 1; i + 1 < argc; i += 2) {
     std::string key = argv[i];
     std::string value = argv[i + 1];
@@ -37,12 +40,14 @@ int main(int argc, char** argv) {
       if (key == "--db") db = value;
       else if (key == "--players") players = std::stoll(value);
       else if (key == "--week") week = std::stoll(value);
+      else if (key == "--data") data = value;
       else return usage();
     } catch (const std::exception&) {
       return usage();
     }
   }
-  if (db.empty() || players < 0 || argc % 2 == 0) return usage();
+  if (db.empty() || players < 0 || argc % 2 == 0 || (data != "uniform" && data != "tied")) return usage();
+  bool tied = data == "tied";
 
   try {
     auto started = std::chrono::steady_clock::now();
@@ -62,12 +67,13 @@ int main(int argc, char** argv) {
       std::vector<SeedPlayer> batch;
       for (int64_t i = first; i < std::min(players, first + BATCH); ++i) {
         std::string name = "benchplayer" + std::to_string(i);
-        batch.push_back({"bench-device-" + std::to_string(i), name, name, week, points(random), reached(random)});
+        int64_t weekly = tied ? 1000 : points(random);
+        batch.push_back({"bench-device-" + std::to_string(i), name, name, week, weekly, reached(random)});
       }
       store->seedPlayers(batch);
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::cout << "seeded " << players << " players in week " << week << " in " << seconds << " s\n";
+    std::cout << "seeded " << players << " players (" << data << ") in week " << week << " in " << seconds << " s\n";
   } catch (const std::exception& failure) {
     std::cerr << "peelora-bench-seed: " << failure.what() << "\n";
     return 1;
