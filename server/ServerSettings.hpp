@@ -30,7 +30,7 @@ struct ServerSettings {
   // Read-only connections of a SQLite store; a read beyond them waits for one. 0: one per processor.
   size_t sqliteReaders = 0;
   // Players whose account and running week's points are kept in memory.
-  size_t knownPlayers = 2000000;
+  size_t knownPlayers = 1000000;
   // Longest time a configuration change takes to reach the backend's rules.
   std::chrono::milliseconds configTimeToLive{1000};
 };

@@ -60,7 +60,7 @@ int64_t freePlayGames(SqliteConnection& connection, int64_t userId, int64_t day)
 
 SqliteStore::SqliteStore(const std::string& path, size_t readers)
     : path_(path),
-      writer_(std::make_unique<SqliteWriter>(openWriter(path),
+      writer_(std::make_unique<SqliteWriter>(openWriter(path), path + "-wal",
                                              [this](SqliteConnection& writer) {
                                                checkpointer_->finishBetweenWrites(writer);
                                              })),
@@ -71,8 +71,9 @@ SqliteStore::~SqliteStore() = default;
 std::unique_ptr<SqliteConnection> SqliteStore::openWriter(const std::string& path) {
   auto connection = std::make_unique<SqliteConnection>(path, false);
   connection->exec("PRAGMA journal_mode=WAL");
-  // FULL: every commit flushes the write-ahead log, so an answered write survives a power cut.
-  connection->exec("PRAGMA synchronous=FULL");
+  // NORMAL: a commit does not flush the write-ahead log itself; SqliteWriter flushes it before
+  // it answers, beside the next batch, so an answered write survives a power cut.
+  connection->exec("PRAGMA synchronous=NORMAL");
   SqliteSchema::migrate(*connection);
   connection->exec("PRAGMA wal_autocheckpoint=0");
   checkpointer_ = std::make_unique<SqliteCheckpointer>(path);

@@ -11,7 +11,8 @@
 namespace peelora::server {
 
 // The default store: one SQLite file in WAL mode. Writes go through one connection with group
-// commit and synchronous=FULL (durable once answered); reads use a pool of read-only connections.
+// commit and a flush of the write-ahead log before each answer (durable once answered); reads use a
+// bounded pool of read-only connections.
 class SqliteStore final : public Store {
  public:
   // Creates the file when missing and migrates it to STORE_SCHEMA_VERSION. At most readers

@@ -18,14 +18,25 @@ namespace peelora::server {
 
 // The one connection that writes, with group commit. Callers on any thread hand over a piece of
 // work and wait; the writer thread runs every piece that is waiting in one transaction (each in
-// its own savepoint, so one failing piece does not undo the others) and commits it. With
-// synchronous=FULL the commit returns after the log is on disk, so a caller is answered only
-// once its write would survive a power cut, while one disk flush serves many concurrent writes.
+// its own savepoint, so one failing piece does not undo the others) and commits it. A savepoint
+// costs more than the rest of a typical write (about 90 µs against 130 µs at a million
+// players), so a batch first runs without them; only when a piece fails is the batch rolled
+// back and run again with one savepoint per piece. A piece must therefore give the same
+// result when it runs again on the rolled-back data (they only read and write the database).
+//
+// A caller is answered only once its write would survive a power cut: after its commit, a second
+// thread flushes the write-ahead log to disk (fdatasync of the log file, which covers every
+// commit before it) and then wakes the callers of every batch the flush covered. The writer does
+// not wait for the flush: it runs the next batch meanwhile, so the disk's flush time and the
+// writes' work overlap, and one flush serves the callers of several batches. The connection
+// therefore commits with synchronous=NORMAL (SQLite syncs the log only at checkpoints, before
+// copying it), and this flush provides the durability of each answered write.
 class SqliteWriter {
  public:
-  // betweenBatches runs on the writer's thread after each commit, before the next transaction.
-  explicit SqliteWriter(std::unique_ptr<SqliteConnection> connection,
-                        std::function<void(SqliteConnection&)> betweenBatches = {});
+  // logPath: the connection's write-ahead log file. betweenBatches runs on the writer's thread
+  // after each commit, before the next transaction.
+  SqliteWriter(std::unique_ptr<SqliteConnection> connection, std::string logPath,
+               std::function<void(SqliteConnection&)> betweenBatches = {});
   ~SqliteWriter();
   SqliteWriter(const SqliteWriter&) = delete;
   SqliteWriter& operator=(const SqliteWriter&) = delete;
@@ -57,11 +68,19 @@ class SqliteWriter {
   void submit(std::function<void(SqliteConnection&)> work);
   void loop();
   void runBatch(std::deque<Job*>& batch);
-  // Wakes the callers of committed batches on a thread of its own, so the writer goes on to
-  // its next transaction at once instead of waking each caller in turn.
+  // The batch in one transaction without savepoints; false (and rolled back) when a piece failed.
+  bool runTogether(std::deque<Job*>& batch);
+  // The batch with one savepoint per piece, so that a failing piece alone is undone.
+  void runIsolated(std::deque<Job*>& batch, std::vector<std::exception_ptr>& failures);
+  // Flushes the log and wakes the callers of committed batches on a thread of its own, so the
+  // writer goes on to its next transaction at once.
   void answerLoop();
+  // fdatasync of the log; the failure to tell the callers when it did not reach the disk.
+  std::exception_ptr flushLog();
 
   std::unique_ptr<SqliteConnection> connection_;
+  std::string logPath_;
+  int logFile_ = -1;  // answer thread only
   std::function<void(SqliteConnection&)> betweenBatches_;
   std::mutex mutex_;
   std::condition_variable wake_;
