@@ -17,7 +17,7 @@ Backend::Backend(Store& store, const Clock& clock, std::string publicBaseUrl, Ad
       finishedWeeks_(store),
       runningWeekTop_(LeaderboardFunctions::runningWeekLoader(store, finishedWeeks_), topListTimeToLive,
                       BackendRules::TOP_LIST_SIZE),
-      runningWeekPoints_(topListTimeToLive, knownPlayers),
+      runningWeekPoints_(topListTimeToLive.count() == 0, knownPlayers),
       // A finished week's list changes only with its players' running points: a second is soon enough
       // for another process's writes, also when this process is the only one.
       previousWeekTop_(topListTimeToLive.count() > 0 ? topListTimeToLive : std::chrono::milliseconds(1000)),

@@ -23,9 +23,9 @@ struct ServerSettings {
   // the writes waiting at once.
   int workerThreads = 64;
   // Longest time a write made by another server process over the same database takes to show in
-  // the top lists and in a player's own points; this server's writes show at once. 0: never read
-  // again within a week (this process makes every write). Unset: 0 over SQLite, whose file has one
-  // server, 1000 over PostgreSQL, which several servers may share.
+  // the top lists; this server's writes show at once. 0: this process makes every write, so the
+  // lists are never read again within a week and the players' own points are kept in memory.
+  // Unset: 0 over SQLite, whose file has one server, 1000 over PostgreSQL, which several share.
   std::optional<std::chrono::milliseconds> topListTimeToLive;
   // Read-only connections of a SQLite store; a read beyond them waits for one. 0: one per processor.
   size_t sqliteReaders = 0;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -14,13 +13,13 @@ namespace peelora::server {
 // points only grow within a week, so a value read from the store never replaces a larger one that
 // a write left meanwhile.
 //
-// With a time to live, a value read or written longer ago than that is read again, which bounds
-// how long the writes of other server processes over the same database take to show; 0 keeps
-// values for the whole week (this process makes every write). The values are split over shards
-// by user id, each with its own lock and its share of the bound; a full shard is emptied on its own.
+// A player's own points are never stale, so the values are kept only by a process that makes
+// every write (onlyWriter); beside other server processes over the same database each call reads
+// the store. The values are split over shards by user id, each with its own lock and its share of
+// the bound; a full shard is emptied on its own.
 class RunningWeekPoints {
  public:
-  RunningWeekPoints(std::chrono::milliseconds timeToLive, size_t capacity);
+  RunningWeekPoints(bool onlyWriter, size_t capacity);
 
   // The user's points in the week; load() reads them from the store when they are not known.
   int64_t points(int64_t userId, int64_t week, const std::function<int64_t()>& load);
@@ -29,22 +28,17 @@ class RunningWeekPoints {
 
  private:
   static constexpr size_t SHARDS = 64;
-  struct Known {
-    int64_t points;
-    int64_t storedAtMillis;  // steady clock
-  };
   struct Shard {
     std::mutex mutex;
     int64_t week = 0;
-    std::unordered_map<int64_t, Known> known;
+    std::unordered_map<int64_t, int64_t> known;  // user id -> points
   };
 
-  static int64_t steadyMillis();
   // Under the shard's lock: false for a week before the shard's (it is not kept).
-  bool useWeek(Shard& shard, int64_t week) const;
-  void keep(Shard& shard, int64_t userId, int64_t points, int64_t nowMillis) const;
+  static bool useWeek(Shard& shard, int64_t week);
+  void keep(Shard& shard, int64_t userId, int64_t points) const;
 
-  std::chrono::milliseconds timeToLive_;
+  bool onlyWriter_;
   size_t shardCapacity_;
   std::array<Shard, SHARDS> shards_;
 };

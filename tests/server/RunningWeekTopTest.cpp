@@ -209,7 +209,7 @@ TEST_F(RunningWeekTopTest, ARefreshServesReadersTheListTheyHadAndKeepsWritesNote
 }
 
 TEST(RunningWeekPoints, AreReadOnceAndFollowTheWritesOfTheWeek) {
-  RunningWeekPoints points(std::chrono::milliseconds(0), 1000);
+  RunningWeekPoints points(true, 1000);
   int loads = 0;
   auto fromStore = [&](int64_t value) {
     return [&loads, value] {
@@ -231,7 +231,7 @@ TEST(RunningWeekPoints, AreReadOnceAndFollowTheWritesOfTheWeek) {
 }
 
 TEST(RunningWeekPoints, AValueReadBeforeAWriteNeverHidesIt) {
-  RunningWeekPoints points(std::chrono::milliseconds(0), 1000);
+  RunningWeekPoints points(true, 1000);
   // The store is read, then a write lands and is noted, then the read's older value arrives.
   EXPECT_EQ(points.points(1, WEEK, [&] {
     points.noteWrite(1, WEEK, 70);
@@ -240,11 +240,11 @@ TEST(RunningWeekPoints, AValueReadBeforeAWriteNeverHidesIt) {
   EXPECT_EQ(points.points(1, WEEK, [] { return int64_t{0}; }), 70);
 }
 
-TEST(RunningWeekPoints, WithATimeToLiveOtherProcessesWritesShow) {
-  RunningWeekPoints points(std::chrono::milliseconds(1), 1000);
+TEST(RunningWeekPoints, BesideOtherServersEveryCallReadsTheStore) {
+  RunningWeekPoints points(false, 1000);
   EXPECT_EQ(points.points(1, WEEK, [] { return int64_t{10}; }), 10);
-  std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_EQ(points.points(1, WEEK, [] { return int64_t{30}; }), 30);
+  points.noteWrite(1, WEEK, 20);
+  EXPECT_EQ(points.points(1, WEEK, [] { return int64_t{30}; }), 30);  // written through another server
 }
 
 }  // namespace
