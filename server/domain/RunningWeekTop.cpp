@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "server/Metrics.hpp"
 #include "server/ServerLog.hpp"
 #include "server/domain/Calendar.hpp"
 #include "server/domain/UserJson.hpp"
@@ -37,6 +38,7 @@ std::shared_ptr<const std::string> RunningWeekTop::published(int64_t week, int64
 }
 
 std::shared_ptr<const std::string> RunningWeekTop::list(int64_t week, int64_t nowSeconds) {
+  Metrics::topListLookup();
   bool due = false;
   std::shared_ptr<const std::string> current = published(week, nowSeconds, due);
   if (!due) return current;
@@ -64,6 +66,7 @@ std::shared_ptr<const std::string> RunningWeekTop::list(int64_t week, int64_t no
 }
 
 void RunningWeekTop::reload(int64_t week, int64_t nowSeconds) {
+  Metrics::topListMiss();
   {
     std::lock_guard lock(mutex_);
     recording_ = true;
