@@ -98,6 +98,7 @@ void describe(CLI::App& app, CommandLine& line, Bindings& b) {
       ->type_name("FILE");
   setting(app, "--catalogue", s.catalogueManifest, "bundled catalogue to import at start and serve")
       ->type_name("MANIFEST");
+  setting(app, "--web-root", s.webRoot, "the browser build's folder, served at /play/")->type_name("DIR");
   setting(app, "--threads", s.http.threads, "HTTP threads")->type_name("N")->check(CLI::Range(1, 1024));
   setting(app, "--workers", s.workerThreads, "threads that wait for writes to be committed")->type_name("N")
       ->check(CLI::Range(1, 4096));

@@ -49,12 +49,13 @@ HttpResponse guarded(const std::string& what, Work&& work) {
 }  // namespace
 
 RequestRouter::RequestRouter(const FunctionRegistry& functions, Store& store, const Clock& clock, WorkerPool& workers,
-                             const PictureFiles& pictures, std::string region)
+                             const PictureFiles& pictures, const WebFiles& web, std::string region)
     : functions_(functions),
       store_(store),
       clock_(clock),
       workers_(workers),
       pictures_(pictures),
+      web_(web),
       regionPrefix_("/" + region + "/") {}
 
 HttpResponse RequestRouter::errorResponse(const std::string& status, const std::string& message) {
@@ -129,6 +130,17 @@ void RequestRouter::dispatch(const std::string& path, HttpRequest&& request, Htt
   if (path.rfind(picturesPrefix, 0) == 0) {
     if (!get) return respond(methodNotAllowed("GET, HEAD"));
     return respond(pictures_.serve(path.substr(picturesPrefix.size()), request.ifNoneMatch, request.method == "HEAD"));
+  }
+  if (web_.enabled() && (path == "/play" || path.rfind("/play/", 0) == 0)) {
+    if (!get) return respond(methodNotAllowed("GET, HEAD"));
+    if (path == "/play") {
+      HttpResponse moved;
+      moved.status = 301;
+      moved.contentType = "text/plain; charset=utf-8";
+      moved.headers = {{"Location", "/play/"}};
+      return respond(std::move(moved));
+    }
+    return respond(web_.serve(path.substr(6), request.ifNoneMatch, request.acceptEncoding, request.method == "HEAD"));
   }
   if (path.rfind(regionPrefix_, 0) == 0 && path.find('/', regionPrefix_.size()) == std::string::npos) {
     if (!post) return respond(methodNotAllowed("POST"));

@@ -8,6 +8,7 @@
 #include "server/functions/FunctionRegistry.hpp"
 #include "server/http/HttpMessage.hpp"
 #include "server/store/Store.hpp"
+#include "server/web/WebFiles.hpp"
 
 namespace peelora::server {
 
@@ -16,6 +17,7 @@ namespace peelora::server {
 //   GET  /config                remote configuration values set by the operator
 //   POST /analytics, /crash     intake
 //   GET  /pictures/{path}       bundled images
+//   GET  /play/{path}           the game for the browser, when a web root is set
 //   GET  /healthz               the process answers
 //   GET  /readyz                and its database does (503 while it does not)
 //   GET  /metrics               counters in the Prometheus text format
@@ -25,7 +27,7 @@ class RequestRouter {
   static constexpr const char* DEFAULT_REGION = "us-east4";
 
   RequestRouter(const FunctionRegistry& functions, Store& store, const Clock& clock, WorkerPool& workers,
-                const PictureFiles& pictures, std::string region = DEFAULT_REGION);
+                const PictureFiles& pictures, const WebFiles& web, std::string region = DEFAULT_REGION);
 
   void handle(HttpRequest&& request, HttpRespond respond);
 
@@ -46,7 +48,7 @@ class RequestRouter {
   const Clock& clock_;
   WorkerPool& workers_;
   const PictureFiles& pictures_;
-  const std::string regionPrefix_;  // "/us-east4/"
+                const PictureFiles& pictures, const WebFiles& web, std::string region = DEFAULT_REGION);
 };
 
 }  // namespace peelora::server

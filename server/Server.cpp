@@ -77,7 +77,15 @@ void Server::start() {
   backend_ = std::make_unique<Backend>(*store_, *clock_, publicUrl_, adminSecret_, topListTimeToLive,
                                        settings_.configTimeToLive, settings_.knownPlayers);
   workers_ = std::make_unique<WorkerPool>(settings_.workerThreads);
-  router_ = std::make_unique<RequestRouter>(backend_->functions(), *store_, *clock_, *workers_, *pictures_,
+  web_ = settings_.webRoot.empty() ? std::make_unique<WebFiles>() : std::make_unique<WebFiles>(settings_.webRoot);
+  if (!settings_.webRoot.empty()) {
+    if (web_->enabled()) {
+      ServerLog::info("serving the browser game from " + settings_.webRoot + " at /play/");
+    } else {
+      ServerLog::error("The web root " + settings_.webRoot + " cannot be opened; /play/ is not served");
+    }
+  }
+  router_ = std::make_unique<RequestRouter>(backend_->functions(), *store_, *clock_, *workers_, *pictures_, *web_,
                                             settings_.region);
   Metrics::setOpenConnections([http = http_.get()] { return http->openConnections(); });
   http_->run();

@@ -13,6 +13,7 @@ namespace peelora::server {
 class Backend;
 class HttpServer;
 class PictureFiles;
+class WebFiles;
 class RequestRouter;
 class WorkerPool;
 
@@ -51,6 +52,7 @@ class Server {
   std::shared_ptr<const Clock> clock_;
   std::unique_ptr<Store> store_;
   std::unique_ptr<PictureFiles> pictures_;
+  std::unique_ptr<WebFiles> web_;
   std::unique_ptr<Backend> backend_;
   std::unique_ptr<WorkerPool> workers_;
   std::unique_ptr<RequestRouter> router_;

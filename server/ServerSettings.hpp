@@ -19,6 +19,8 @@ struct ServerSettings {
   std::string publicUrl;
   // Bundled catalogue to import at start and to serve under /pictures/; empty: none.
   std::string catalogueManifest;
+  // The browser build's folder (index.html, peelora-*.js, peelora-*.wasm) served at /play/; empty: none.
+  std::string webRoot;
   // Threads that wait for writes to be committed; a batch of the group commit is as large as
   // the writes waiting at once.
   int workerThreads = 64;

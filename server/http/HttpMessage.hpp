@@ -13,6 +13,7 @@ struct HttpRequest {
   std::string target;  // path and query, as sent
   std::string body;
   std::string ifNoneMatch;
+  std::string acceptEncoding;
 };
 
 struct HttpResponse {

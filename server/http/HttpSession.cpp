@@ -165,6 +165,9 @@ void HttpSession::handle() {
   if (auto found = message.find(http::field::if_none_match); found != message.end()) {
     request.ifNoneMatch = std::string(found->value());
   }
+  if (auto found = message.find(http::field::accept_encoding); found != message.end()) {
+    request.acceptEncoding = std::string(found->value());
+  }
   // The guard keeps the threads running until the answer, which may come from a worker thread, is written.
   auto respond = [self = shared_from_this(), keepAlive, head,
                   guard = asio::make_work_guard(stream_.get_executor())](HttpResponse&& response) mutable {
