@@ -1,7 +1,9 @@
 #include "engine/RichText.hpp"
 
-#include <charconv>
 #include <cmath>
+#include <locale>
+#include <sstream>
+#include <string>
 
 namespace peelora {
 
@@ -24,10 +26,14 @@ size_t openTag(std::string_view text, size_t pos, float& size) {
   if (!number.empty() && number.front() == '"' && number.back() == '"' && number.size() >= 2) {
     number = number.substr(1, number.size() - 2);
   }
+  // A stream in the classic locale, not std::from_chars: the browser build's standard library has
+  // no floating-point from_chars.
   float value = 0.0f;
-  const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
-  if (ec != std::errc() || ptr != number.data() + number.size() || !std::isfinite(value) || value <= 0.0f ||
-      value > MAX_SIZE) {
+  std::istringstream in{std::string(number)};
+  in.imbue(std::locale::classic());
+  in >> std::noskipws >> value;
+  if (number.empty() || number.front() == '+' || in.fail() || in.peek() != std::char_traits<char>::eof() ||
+      !std::isfinite(value) || value <= 0.0f || value > MAX_SIZE) {
     return 0;
   }
   size = value;

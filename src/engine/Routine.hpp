@@ -1,7 +1,7 @@
 #pragma once
 
 #include <concepts>
-#include <coroutine>
+#include "engine/Coroutine.hpp"
 #include <cstdint>
 #include <functional>
 #include <memory>

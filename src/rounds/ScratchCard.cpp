@@ -62,7 +62,7 @@ void ScratchCard::changed() {
   const float fraction = model->erasedFraction();
   // A copy: a listener may remove itself or others while the event is raised.
   const auto current = listeners;
-  for (const auto& [id, listener] : current) guarded("Scratch progress listener", [&] { listener(fraction); });
+  for (const auto& entry : current) guarded("Scratch progress listener", [&] { entry.second(fraction); });
 }
 
 void ScratchCard::draw(Renderer& renderer) const {

@@ -37,8 +37,9 @@ class ServiceEvent {
       std::lock_guard lock(mutex_);
       copy = handlers_;
     }
-    for (auto& [token, handler] : copy) {
-      if (contains(token) && handler) {
+    for (auto& entry : copy) {
+      const Handler& handler = entry.second;
+      if (contains(entry.first) && handler) {
         guarded("Service event handler", [&] { handler(args...); });
       }
     }
