@@ -1,4 +1,8 @@
 # Every library comes from Debian's packages (tools/setup.sh); nothing is downloaded at build time.
+if(EMSCRIPTEN)
+  include(${CMAKE_CURRENT_LIST_DIR}/WebDependencies.cmake)
+  return()
+endif()
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 

@@ -15,7 +15,6 @@
 #include "engine/Time.hpp"
 #include "platform/services/PlatformHooks.hpp"
 #include "platform/services/PlatformServices.hpp"
-#include "platform/services/embedded/EmbeddedBackend.hpp"
 #include "menus/MenuScenes.hpp"
 #include "rounds/AutoPlayer.hpp"
 #include "rounds/RoundsScenes.hpp"
@@ -30,7 +29,8 @@ constexpr float LONGEST_FRAME = 0.1f;
 
 }  // namespace
 
-App::App(AppOptions options) : options_(std::move(options)) {}
+App::App(AppOptions options, std::shared_ptr<BackendLauncher> launcher)
+    : options_(std::move(options)), launcher_(std::move(launcher)) {}
 
 App::~App() {
   // Scenes hold clips and images whose SDL copies must go before the platform closes.
@@ -63,8 +63,7 @@ void App::installServices() {
   // Without a backend address the embedded backend starts; a failure is logged and the game
   // still starts, so its error route can show. The house interstitial is configured here; whether
   // it is ever shown is the remote configuration's "advertisements_on", off by default.
-  PlatformServices::install(*options_.settings, {std::make_shared<EmbeddedBackend>(*options_.settings),
-                                                 HouseAdOverlay::imagePath(platform_->assets())});
+  PlatformServices::install(*options_.settings, {launcher_, HouseAdOverlay::imagePath(platform_->assets())});
   servicesInstalled_ = true;
 }
 
@@ -78,13 +77,19 @@ void App::registerScenes() {
 }
 
 int App::run() {
+  if (!start()) return 1;
+  frameLoop();
+  return finish();
+}
+
+bool App::start() {
   std::string error;
   if (options_.settings) {
     // Before the window opens, so a second game says why it stops instead of flashing a window.
     instanceLock_ = InstanceLock::acquire(options_.settings->dataDir, error);
     if (!instanceLock_) {
       Log::error(error);
-      return 1;
+      return false;
     }
   }
   SdlPlatform::Options platformOptions;
@@ -92,7 +97,7 @@ int App::run() {
   platform_ = SdlPlatform::create(platformOptions, AssetDirectory::fromEnvironment(), error);
   if (!platform_) {
     Log::error(error);
-    return 1;
+    return false;
   }
   installPlatformHooks();
   installServices();
@@ -101,58 +106,64 @@ int App::run() {
   const std::string first = firstScene();
   if (!SceneManager::hasScene(first)) {
     Log::error("No scene named " + first);
-    return 1;
+    return false;
   }
   SceneManager::loadScene(first);
   SceneManager::applyPendingLoad();
-  const bool saved = frameLoop();
-  shutdown();
-  // A screenshot that was asked for and not written, or a demo run that stopped short, fails the
-  // run, so scripts notice.
-  return saved && !(options_.autoplay && AutoPlayer::failed()) ? 0 : 1;
-}
-
-bool App::frameLoop() {
-  bool saved = !options_.screenshot;
-  long frame = 0;
-  Uint64 last = SDL_GetPerformanceCounter();
-  const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+  screenshotSaved_ = !options_.screenshot;
   // Waits on the outside world count real time, also while demo frames run faster than that.
+  const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
   Time::setRealClock([ticksPerSecond] { return static_cast<double>(SDL_GetPerformanceCounter()) / ticksPerSecond; });
   // A headless demo draws only the frames it saves (and every Nth when asked): nobody watches the
   // others, and drawing them would take most of its time.
-  const bool drawOnlyWanted = options_.headless && options_.autoplay;
-  float dt = FRAME_SECONDS;
-  bool lastFrame = false;
-  while (!lastFrame) {
-    InputState input = platform_->pollInput();
-    if (options_.autoplay) AutoPlayer::applyPointer(input);
-    ++frame;
-    // The frame in which the quit came (a closed window, or Device::quit during the frame) is
-    // still drawn, so --screenshot has it.
-    lastFrame = platform_->quitRequested() || (options_.frames && frame >= *options_.frames);
+  drawOnlyWanted_ = options_.headless && options_.autoplay;
+  return true;
+}
 
-    Engine::update(dt, input);
-    lastFrame = lastFrame || platform_->quitRequested() || Application::isQuitRequested();
-    bool draw = !drawOnlyWanted || AutoPlayer::frameWanted() || (lastFrame && options_.screenshot) ||
-                      (options_.drawEvery && frame % *options_.drawEvery == 0);
-    if (draw) platform_->beginFrame();
-    Engine::draw(draw ? &platform_->renderer() : nullptr);
-    Engine::finishFrame();
-    platform_->setTextInput(EventSystem::focused() != nullptr);
-    lastFrame = lastFrame || platform_->quitRequested() || Application::isQuitRequested();
-    if (lastFrame && options_.screenshot) {
-      if (!draw) {
-        // The quit came after this frame was left undrawn: draw it now for the picture.
-        platform_->beginFrame();
-        Engine::draw(&platform_->renderer());
-        draw = true;
-      }
-      saved = platform_->saveScreenshot(*options_.screenshot);
-      if (saved) Log::info("Screenshot saved to " + *options_.screenshot);
+bool App::frame(float dt) {
+  InputState input = platform_->pollInput();
+  if (options_.autoplay) AutoPlayer::applyPointer(input);
+  adjustInput(input);
+  ++frames_;
+  // The frame in which the quit came (a closed window, or Device::quit during the frame) is
+  // still drawn, so --screenshot has it.
+  bool lastFrame = platform_->quitRequested() || (options_.frames && frames_ >= *options_.frames);
+
+  Engine::update(dt, input);
+  lastFrame = lastFrame || platform_->quitRequested() || Application::isQuitRequested();
+  bool draw = !drawOnlyWanted_ || AutoPlayer::frameWanted() || (lastFrame && options_.screenshot) ||
+              (options_.drawEvery && frames_ % *options_.drawEvery == 0);
+  if (draw) platform_->beginFrame();
+  Engine::draw(draw ? &platform_->renderer() : nullptr);
+  Engine::finishFrame();
+  platform_->setTextInput(EventSystem::focused() != nullptr);
+  lastFrame = lastFrame || platform_->quitRequested() || Application::isQuitRequested();
+  if (lastFrame && options_.screenshot) {
+    if (!draw) {
+      // The quit came after this frame was left undrawn: draw it now for the picture.
+      platform_->beginFrame();
+      Engine::draw(&platform_->renderer());
+      draw = true;
     }
-    if (draw) platform_->present();
+    screenshotSaved_ = platform_->saveScreenshot(*options_.screenshot);
+    if (screenshotSaved_) Log::info("Screenshot saved to " + *options_.screenshot);
+  }
+  if (draw) platform_->present();
+  return !lastFrame;
+}
 
+int App::finish() {
+  shutdown();
+  // A screenshot that was asked for and not written, or a demo run that stopped short, fails the
+  // run, so scripts notice.
+  return screenshotSaved_ && !(options_.autoplay && AutoPlayer::failed()) ? 0 : 1;
+}
+
+void App::frameLoop() {
+  Uint64 last = SDL_GetPerformanceCounter();
+  const double ticksPerSecond = static_cast<double>(SDL_GetPerformanceFrequency());
+  float dt = FRAME_SECONDS;
+  while (frame(dt)) {
     if (options_.headless) {
       // Headless frames are not paced: the game clock still steps 1/60 s a frame.
       continue;
@@ -167,7 +178,6 @@ bool App::frameLoop() {
     last = now;
     dt = std::min(static_cast<float>(elapsed), LONGEST_FRAME);
   }
-  return saved;
 }
 
 }  // namespace peelora

@@ -4,6 +4,7 @@
 
 #include "PeeloraVersion.hpp"
 #include "app/App.hpp"
+#include "platform/services/embedded/EmbeddedBackend.hpp"
 
 int main(int argc, char** argv) {
   std::string error;
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
     std::cout << "peelora " << peelora::PEELORA_VERSION << "\n";
     return 0;
   }
-  peelora::App app(*options);
+  std::shared_ptr<peelora::EmbeddedBackend> embedded;
+  if (options->settings) embedded = std::make_shared<peelora::EmbeddedBackend>(*options->settings);
+  peelora::App app(*options, embedded);
   return app.run();
 }

@@ -61,8 +61,9 @@ void DesktopDependencyCheck::checkDependencies(std::function<void(DependencyStat
 
 void DesktopDependencyCheck::fixDependencies(std::function<void()> onDone) {
   // Starting the embedded backend opens a database and binds a port: off the caller's thread.
-  std::thread([dataDir = dataDir_, startBackend = startBackend_, http = http_, base = backend_->get(),
-               onDone = std::move(onDone)] {
+  // Without one to start there is only the folder to make, done on the network thread (the
+  // browser build has no other).
+  auto fix = [dataDir = dataDir_, startBackend = startBackend_, base = backend_->get(), onDone = std::move(onDone)] {
     std::error_code error;
     std::filesystem::create_directories(dataDir, error);
     if (error) {
@@ -85,7 +86,12 @@ void DesktopDependencyCheck::fixDependencies(std::function<void()> onDone) {
     if (onDone) {
       onDone();
     }
-  }).detach();
+  };
+  if (startBackend_) {
+    std::thread(std::move(fix)).detach();
+  } else {
+    http_->post(std::move(fix));
+  }
 }
 
 }  // namespace peelora

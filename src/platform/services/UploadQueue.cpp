@@ -25,7 +25,9 @@ std::shared_ptr<UploadQueue> UploadQueue::create(std::shared_ptr<HttpClient> htt
 UploadQueue::UploadQueue(std::shared_ptr<HttpClient> http, Options options)
     : http_(http ? std::move(http) : HttpClient::shared()), options_(std::move(options)) {
   load();
-  timer_ = std::thread([this] { timerLoop(); });
+  if (options_.interval.count() > 0) {
+    timer_ = std::thread([this] { timerLoop(); });
+  }
 }
 
 UploadQueue::~UploadQueue() { stop(); }
@@ -106,15 +108,20 @@ void UploadQueue::rewriteFile() {
 }
 
 void UploadQueue::add(nlohmann::json item) {
-  std::lock_guard lock(mutex_);
-  items_.push_back(Item{nextSeq_++, std::move(item)});
-  if (items_.size() > options_.maxItems) {
-    while (items_.size() > options_.maxItems) {
-      items_.pop_front();
+  {
+    std::lock_guard lock(mutex_);
+    items_.push_back(Item{nextSeq_++, std::move(item)});
+    if (items_.size() > options_.maxItems) {
+      while (items_.size() > options_.maxItems) {
+        items_.pop_front();
+      }
+      rewriteFile();
+    } else if (!options_.filePath.empty() && !DataFile::appendLine(options_.filePath, dumpItem(items_.back().value))) {
+      Log::error("Cannot write " + options_.filePath);
     }
-    rewriteFile();
-  } else if (!options_.filePath.empty() && !DataFile::appendLine(options_.filePath, dumpItem(items_.back().value))) {
-    Log::error("Cannot write " + options_.filePath);
+  }
+  if (options_.interval.count() == 0) {
+    flush();
   }
 }
 

@@ -33,6 +33,7 @@ class UploadQueue : public std::enable_shared_from_this<UploadQueue> {
     std::string filePath;  // "" keeps the queue in memory only
     size_t maxItems = 1000;
     size_t batchSize = 100;
+    // 0: no timer thread; every add() flushes instead (the browser build has no threads).
     std::chrono::milliseconds interval{30000};
   };
 
