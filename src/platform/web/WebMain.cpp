@@ -10,7 +10,12 @@
 #include <string>
 
 #include "app/App.hpp"
+#include <nlohmann/json.hpp>
+
+#include "engine/GameObject.hpp"
+#include "engine/Letterbox.hpp"
 #include "engine/Log.hpp"
+#include "engine/SceneManager.hpp"
 #include "platform/services/Settings.hpp"
 
 namespace peelora {
@@ -118,6 +123,29 @@ EMSCRIPTEN_KEEPALIVE void peelora_start() {
 
 EMSCRIPTEN_KEEPALIVE void peelora_back() {
   if (peelora::running().app) peelora::running().app->pressBack();
+}
+
+// For the browser tests, which play by touch and so need to know where things are: the active
+// scene's name and, for the active object found by `path`, the centre of its rect as fractions
+// of the canvas, as JSON ({"scene": "...", "found": true, "x": 0.5, "y": 0.3}).
+EMSCRIPTEN_KEEPALIVE const char* peelora_test_locate(const char* path) {
+  using namespace peelora;
+  static std::string answer;
+  nlohmann::json reply;
+  reply["scene"] = SceneManager::activeSceneName();
+  GameObject* object = path && *path ? SceneManager::find(path, false) : nullptr;
+  reply["found"] = object != nullptr;
+  int width = 0;
+  int height = 0;
+  emscripten_get_canvas_element_size("#canvas", &width, &height);
+  if (object && width > 0 && height > 0) {
+    const Vec2 size{static_cast<float>(width), static_cast<float>(height)};
+    const Vec2 centre = Letterbox(size).designToWindow(object->transform().worldRect().centre());
+    reply["x"] = centre.x / size.x;
+    reply["y"] = centre.y / size.y;
+  }
+  answer = reply.dump();
+  return answer.c_str();
 }
 
 }  // extern "C"
