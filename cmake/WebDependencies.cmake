@@ -4,11 +4,12 @@
 # headers are used through a folder that holds only them, so no other host header can shadow
 # emscripten's own.
 find_package(SDL2 CONFIG REQUIRED)
-# SDL2_image decodes PNG and JPEG with its own stb_image, yet its package file still asks for
-# libpng and libjpeg; empty targets of their names answer that.
-foreach(codec PNG::PNG JPEG::JPEG)
-  add_library(${codec} INTERFACE IMPORTED)
-endforeach()
+# libpng writes the screenshots. SDL2_image decodes PNG and JPEG with its own stb_image, yet its
+# package file still asks for libjpeg; an empty target of its name answers that.
+find_package(PNG REQUIRED)
+add_library(PkgConfig::PNG INTERFACE IMPORTED)
+target_link_libraries(PkgConfig::PNG INTERFACE PNG::PNG)
+add_library(JPEG::JPEG INTERFACE IMPORTED)
 find_package(SDL2_image CONFIG REQUIRED)
 find_package(SDL2_ttf CONFIG REQUIRED)
 find_package(SDL2_mixer CONFIG REQUIRED)

@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
-# Builds the C libraries that the browser build links (SDL2, FreeType, SDL2_ttf, SDL2_image and
-# SDL2_mixer) for WebAssembly with Debian's emscripten, from Debian's own source packages, once,
+# Builds the C libraries that the browser build links (zlib, libpng, SDL2, FreeType, SDL2_ttf,
+# SDL2_image and SDL2_mixer) for WebAssembly with Debian's emscripten, from Debian's own source packages, once,
 # into a cache folder outside the source tree ($PEELORA_WEB_DEPS, default
 # ~/.cache/peelora-web). A later run finds the finished prefix and does nothing.
 #
 # PNG and JPEG decoding come from the stb_image copy inside SDL2_image's sources, and Ogg Vorbis
-# from the stb_vorbis copy inside SDL2_mixer's, so no libpng, zlib, libogg or libvorbis is needed.
+# from the stb_vorbis copy inside SDL2_mixer's; libpng (with zlib) writes the screenshots.
 # Emscripten's own "ports" download from the internet and are never used.
 set -euo pipefail
 
 cache=${PEELORA_WEB_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/peelora-web}
 prefix="$cache/prefix"
-stamp="$prefix/.complete-1"
+stamp="$prefix/.complete-3"
 if [ -f "$stamp" ]; then
   echo "web dependencies ready in $prefix"
   exit 0
@@ -45,12 +45,15 @@ export NODE_PATH=/usr/share/nodejs
 mkdir -p "$cache/src" "$prefix"
 cd "$cache/src"
 
-# Unpacks the source package $1 (once) and prints its folder.
+# Unpacks the source package $1 (once) and prints its folder. The newest version listed is tried
+# first; a mirror may list a security update whose files it does not hold, so older ones follow.
 source_dir() {
-  local pkg=$1 dir
+  local pkg=$1 dir version
   dir=$(ls -d "$pkg"-[0-9]*/ 2>/dev/null | head -n 1 || true)
   if [ -z "$dir" ]; then
-    apt-get source -q "$pkg" >/dev/null
+    for version in $(apt-cache showsrc "$pkg" | awk '/^Version:/ {print $2}' | sort -r -V); do
+      if apt-get source -q "$pkg=$version" >/dev/null 2>&1; then break; fi
+    done
     dir=$(ls -d "$pkg"-[0-9]*/ | head -n 1)
   fi
   echo "$cache/src/${dir%/}"
@@ -68,8 +71,15 @@ build() {
   cmake --install "$cache/build/$name" >>"$cache/build-$name.log" 2>&1 || { tail -n 40 "$cache/build-$name.log" >&2; exit 1; }
 }
 
+# zlib with its own configure: Debian's copy leaves out the Windows files its CMake build names.
+echo "== zlib"
+(cd "$(source_dir zlib)" && emconfigure ./configure --static --prefix="$prefix" && emmake make -j"$(nproc)" install) \
+  >"$cache/build-zlib.log" 2>&1 || { tail -n 40 "$cache/build-zlib.log" >&2; exit 1; }
+build libpng "$(source_dir libpng1.6)" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+  -DZLIB_ROOT="$prefix"
 build sdl2 "$(source_dir libsdl2)" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
-build freetype "$(source_dir freetype)" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
+build freetype "$(source_dir freetype)" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_ZLIB=OFF -DFT_REQUIRE_ZLIB=ON \
+  -DZLIB_ROOT="$prefix" -DFT_DISABLE_BZIP2=ON \
   -DFT_DISABLE_PNG=ON -DFT_DISABLE_BROTLI=ON
 build sdl2-ttf "$(source_dir libsdl2-ttf)" -DSDL2TTF_VENDORED=OFF -DSDL2TTF_HARFBUZZ=OFF -DSDL2TTF_SAMPLES=OFF
 build sdl2-image "$(source_dir libsdl2-image)" -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_BACKEND_STB=ON \
