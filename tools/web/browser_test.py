@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The browser build played as a phone player would: a phone-sized headless Chromium with touch
 opens /play/ of a peelora-server on loopback, creates an account, plays one whole free-play
-game by touch (strokes across the card, a tap on an answer), checks that the points reached the
-backend, reloads the page and checks that the account is still there. Screenshots of the menu,
+game by touch (strokes across the card, a tap on an answer), checks that the backend added the
+game's points, reloads the page and checks that the account is still there. Screenshots of the menu,
 a scratch round and the final score go to the folder given.
 
     browser_test.py SERVER_PROGRAM SITE_FOLDER CATALOGUE SCREENSHOT_FOLDER
@@ -14,7 +14,6 @@ import subprocess
 import sys
 import tempfile
 import time
-import urllib.request
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from devtools import Browser  # noqa: E402
@@ -71,10 +70,13 @@ def start_server(program, site, catalogue, folder):
     return server, line[len("listening on "):]
 
 
-def weekly_top(url):
-    request = urllib.request.Request(url + "/us-east4/weeklyTop100", data=json.dumps({"data": {"userId": "browser-test"}}).encode(),
-                                     headers={"Content-Type": "application/json"})
-    return json.load(urllib.request.urlopen(request))["result"]
+def score_reply(console):
+    """The backend's answer to the game's points, as the game logged it."""
+    prefix = "Score send to the server "
+    for line in console:
+        if prefix in line:
+            return json.loads(line[line.index(prefix) + len(prefix):])
+    return None
 
 
 def play(game, browser, shots, name):
@@ -97,7 +99,7 @@ def play(game, browser, shots, name):
                   and not game.shown("LoadingScreen"), 90)
         rounds += 1
         left, top = game.point("ScratchCard")
-        for offset in (-60, 0, 60):
+        for offset in (-40, 40):
             browser.stroke([(left - 120 + step * 24, top + offset - 40 + step * 8) for step in range(11)])
         browser.pump(0.5)
         if rounds == 1:
@@ -129,10 +131,10 @@ def main():
         browser.navigate(url + "/play/")
         name = "Webplayer%04d" % random.randint(0, 9999)
         rounds = play(game, browser, shots, name)
-        top = json.dumps(weekly_top(url))
-        if name not in top:
-            raise AssertionError("the backend's weekly list does not hold %s: %s" % (name, top[:500]))
-        print("played %d rounds as %s; the backend holds the points" % (rounds, name))
+        reply = score_reply(browser.console)
+        if reply != {"freePlayDailyCount": 1, "status": "OK_ADDED"}:
+            raise AssertionError("the backend did not add the game's points: %s" % reply)
+        print("played %d rounds as %s; the backend added the points" % (rounds, name))
         seen = len(browser.console)
         browser.reload()
         browser.wait_for_console("Ok there is user for this device = " + name, 60, seen)
