@@ -5,6 +5,8 @@
 #                                 PostgreSQL, Redis, wrk) and check the packages (lintian, the
 #                                 desktop-file and AppStream validators)
 #   bash tools/setup.sh assets    and redraw the bundled sounds and icons (sox, rsvg-convert, the font)
+#   bash tools/setup.sh web       and build the game for the browser and test it there (emscripten,
+#                                 dpkg-dev for the libraries' source packages, chromium); test has it too
 # Idempotent: packages already present are skipped. Services that come with newly installed
 # packages (PostgreSQL, Redis) are stopped and not left enabled at boot: the tests start their own.
 set -euo pipefail
@@ -26,13 +28,15 @@ test=(
   clang libclang-rt-14-dev
 )
 assets=(sox libsox-fmt-all librsvg2-bin fonts-comic-neue)
+web=(emscripten dpkg-dev chromium python3-websocket)
 services=(postgresql redis-server)
 
 case "$purpose" in
   play) packages=("${play[@]}") ;;
-  test) packages=("${play[@]}" "${test[@]}") ;;
+  test) packages=("${play[@]}" "${test[@]}" "${web[@]}") ;;
+  web) packages=("${play[@]}" "${web[@]}") ;;
   assets) packages=("${play[@]}" "${assets[@]}") ;;
-  *) echo "usage: bash tools/setup.sh [play | test | assets]" >&2; exit 2 ;;
+  *) echo "usage: bash tools/setup.sh [play | test | assets | web]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -27,3 +27,5 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export PEELORA_TEST_REQUIRE_POSTGRES=1
 bash tools/with-postgres.sh bash -c 'ctest --test-dir build-asan --output-on-failure -j "$(nproc)" --timeout 300 &&
   bash tools/test-whole.sh build-asan'
+# The browser build, played in a headless Chromium against this build's server.
+PEELORA_SERVER=build-asan/peelora-server PEELORA_CATALOGUE=build-asan/catalogue/catalogue.json bash tools/web/test.sh

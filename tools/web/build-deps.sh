@@ -17,17 +17,9 @@ if [ -f "$stamp" ]; then
   exit 0
 fi
 
+bash "$(dirname "$0")/../setup.sh" web
 sudo_cmd=()
 if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-
-need=()
-for p in emscripten dpkg-dev cmake ninja-build; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then need+=("$p"); fi
-done
-if [ ${#need[@]} -gt 0 ]; then
-  "${sudo_cmd[@]}" apt-get update -q
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${need[@]}"
-fi
 
 # apt-get source needs deb-src entries for the archive the machine already uses.
 if ! apt-get source --print-uris -q libsdl2 >/dev/null 2>&1; then

@@ -5,17 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 
-sudo_cmd=()
-if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-need=()
-for p in chromium python3-websocket; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then need+=("$p"); fi
-done
-if [ ${#need[@]} -gt 0 ]; then
-  "${sudo_cmd[@]}" apt-get update -q
-  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${need[@]}"
-fi
-
+bash tools/setup.sh web
 bash tools/web/build.sh
 server=${PEELORA_SERVER:-build/peelora-server}
 catalogue=${PEELORA_CATALOGUE:-build/catalogue/catalogue.json}
