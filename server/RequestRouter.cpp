@@ -88,6 +88,7 @@ std::string RequestRouter::routeName(const std::string& path) const {
     if (path == fixed) return fixed;
   }
   if (path.rfind("/pictures/", 0) == 0) return "/pictures";
+  if (web_.enabled() && (path == "/play" || path.rfind("/play/", 0) == 0)) return "/play";
   if (path.rfind(regionPrefix_, 0) == 0) {
     const std::string name = path.substr(regionPrefix_.size());
     return regionPrefix_ + (functions_.find(name) != nullptr ? name : "unknown");
