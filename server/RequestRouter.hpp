@@ -48,7 +48,8 @@ class RequestRouter {
   const Clock& clock_;
   WorkerPool& workers_;
   const PictureFiles& pictures_;
-                const PictureFiles& pictures, const WebFiles& web, std::string region = DEFAULT_REGION);
+  const WebFiles& web_;
+  const std::string regionPrefix_;  // "/us-east4/"
 };
 
 }  // namespace peelora::server
