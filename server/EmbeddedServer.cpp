@@ -1,11 +1,12 @@
 #include "server/EmbeddedServer.hpp"
 
 #include "server/Server.hpp"
+#include "server/store/StoreFactory.hpp"
 
 namespace peelora::server {
 
 EmbeddedServer::EmbeddedServer(const std::string& sqlitePath, const std::string& catalogueManifestPath,
-                               unsigned short port) {
+                               unsigned short port, AdminSecret adminSecret) {
   ServerSettings settings;
   settings.http.host = "127.0.0.1";
   settings.http.port = port;
@@ -13,8 +14,13 @@ EmbeddedServer::EmbeddedServer(const std::string& sqlitePath, const std::string&
   settings.workerThreads = 8;
   settings.database = "sqlite:" + sqlitePath;
   settings.catalogueManifest = catalogueManifestPath;
-  // The administration screen may run against the embedded backend when its owner sets the variable.
-  server_ = std::make_unique<Server>(settings, AdminSecret::fromEnvironment());
+  std::unique_ptr<Store> store;
+  try {
+    store = openStore(settings.database);
+  } catch (const std::exception& e) {
+    throw EmbeddedDatabaseError(e.what());
+  }
+  server_ = std::make_unique<Server>(settings, std::move(adminSecret), std::move(store), nullptr);
   server_->start();
   baseUrl_ = server_->localUrl();
   port_ = server_->port();
@@ -23,8 +29,9 @@ EmbeddedServer::EmbeddedServer(const std::string& sqlitePath, const std::string&
 EmbeddedServer::~EmbeddedServer() { stop(); }
 
 std::unique_ptr<EmbeddedServer> EmbeddedServer::start(const std::string& sqlitePath,
-                                                      const std::string& catalogueManifestPath, unsigned short port) {
-  return std::make_unique<EmbeddedServer>(sqlitePath, catalogueManifestPath, port);
+                                                      const std::string& catalogueManifestPath, unsigned short port,
+                                                      AdminSecret adminSecret) {
+  return std::make_unique<EmbeddedServer>(sqlitePath, catalogueManifestPath, port, std::move(adminSecret));
 }
 
 std::string EmbeddedServer::baseUrl() const { return baseUrl_; }

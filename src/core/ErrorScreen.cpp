@@ -18,6 +18,22 @@ ErrorScreen* ErrorScreen::kept() {
   return nullptr;
 }
 
+const char* ErrorScreen::lineFor(ErrorCause cause) {
+  switch (cause) {
+    case ErrorCause::Pictures:
+      return PICTURES_LINE;
+    case ErrorCause::LocalData:
+      return LOCAL_DATA_LINE;
+    case ErrorCause::Connection:
+      break;
+  }
+  return CONNECTION_LINE;
+}
+
+void ErrorScreen::setCause(ErrorCause cause) {
+  if (Text* text = message.get()) text->text = lineFor(cause);
+}
+
 void ErrorScreen::awake() {
   if (ErrorScreen* other = kept(); other && other != this) {
     gameObject().destroy();

@@ -1,17 +1,25 @@
 #include "core/GameFlow.hpp"
 
+#include "core/ErrorScreen.hpp"
 #include "core/ServicesUtils.hpp"
 #include "engine/Canvas.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/SceneManager.hpp"
 #include "platform/services/CrashReporter.hpp"
+#include "platform/services/PlatformServices.hpp"
 
 namespace peelora {
 
-void GameFlow::showErrorScreen() {
+void GameFlow::showErrorScreen(ErrorCause cause) {
   GameObject* screen = SceneManager::findWithTag(ERROR_SCREEN_TAG);
   if (!screen) {
     return;
+  }
+  if (cause == ErrorCause::Connection && PlatformServices::localDataUnreadable()) {
+    cause = ErrorCause::LocalData;
+  }
+  if (ErrorScreen* errorScreen = screen->getComponent<ErrorScreen>()) {
+    errorScreen->setCause(cause);
   }
   Canvas* canvas = screen->getComponent<Canvas>();
   if (!canvas) {
@@ -36,11 +44,11 @@ void GameFlow::showErrorScreen(const FunctionsFailure& failure) {
   showErrorScreen();
 }
 
-void GameFlow::showErrorScreen(const std::string& message) {
+void GameFlow::showErrorScreen(const std::string& message, ErrorCause cause) {
   if (ServicesUtils::app()) {
     CrashReporter::instance().log(message);
   }
-  showErrorScreen();
+  showErrorScreen(cause);
 }
 
 }  // namespace peelora

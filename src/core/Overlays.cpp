@@ -74,11 +74,12 @@ void buildErrorScreen(GameObject& root) {
   fill(panel, PANEL, 48.0f);
   GameObject& lineObject = child(panel, "Message", {0.0f, -120.0f}, {800.0f, 300.0f});
   auto& line = lineObject.addComponent<Text>();
-  line.text = Overlays::ERROR_LINE;
+  line.text = ErrorScreen::CONNECTION_LINE;
   line.fontSize = 52.0f;
   line.color = INK;
   line.raycastTarget = false;
   auto& screen = root.addComponent<ErrorScreen>();
+  screen.message = &line;
   screen.restartButton = &button(panel, "RestartButton", {-210.0f, 180.0f}, "Restart", RESTART);
   screen.closeAppButton = &button(panel, "CloseButton", {210.0f, 180.0f}, "Close", CLOSE);
 }

@@ -143,6 +143,20 @@ TEST_F(OverlaysTest, RestartHidesTheErrorScreenAndReloadsTheRunningScene) {
   EXPECT_EQ(device->quitRequests(), 0);
 }
 
+TEST_F(OverlaysTest, TheErrorScreenSaysTheCauseItWasShownFor) {
+  driver.loadScene("Other");
+  driver.frame();
+  const Text& message = *errorScreen()->getComponent<ErrorScreen>()->message;
+  EXPECT_EQ(message.text, ErrorScreen::CONNECTION_LINE);
+  GameFlow::showErrorScreen(std::string("No picture of the round could be downloaded"), ErrorCause::Pictures);
+  EXPECT_TRUE(errorScreenVisible());
+  EXPECT_NE(message.text.find("pictures could not be loaded"), std::string::npos) << message.text;
+  GameFlow::showErrorScreen(ErrorCause::LocalData);
+  EXPECT_NE(message.text.find("local game data could not be opened"), std::string::npos) << message.text;
+  GameFlow::showErrorScreen(std::runtime_error("lookup failed"));
+  EXPECT_EQ(message.text, ErrorScreen::CONNECTION_LINE) << "a later cause replaces the earlier one";
+}
+
 TEST_F(OverlaysTest, CloseQuitsTheApplication) {
   driver.loadScene("Other");
   driver.frame();

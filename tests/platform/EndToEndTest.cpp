@@ -8,6 +8,7 @@
 #include "TestHttpServer.hpp"
 #include "WaitFor.hpp"
 #include "engine/Dispatcher.hpp"
+#include "engine/Log.hpp"
 #include "platform/net/FunctionsClient.hpp"
 #include "platform/net/ImageDecoder.hpp"
 #include "platform/net/ImageDownload.hpp"
@@ -125,8 +126,12 @@ std::string firstUrl(const nlohmann::json& tree) {
 
 TEST_F(EndToEndTest, APictureOfTheBundledCatalogueDownloadsFromTheEmbeddedBackend) {
   fs::create_directories(dir_ / "catalogue" / "images" / "animals");
+  // Top and bottom halves differ, so a picture turned upside down on its way shows.
   Image fox(55, 60);
   fox.fill(Color{200, 90, 20, 255});
+  for (int y = 30; y < 60; ++y) {
+    for (int x = 0; x < 55; ++x) fox.setPixel(x, y, Color{20, 60, 200, 255});
+  }
   ASSERT_TRUE(ImageDecoder::savePng(fox, (dir_ / "catalogue" / "images" / "animals" / "fox.png").string()));
   nlohmann::json option = {{"name", "Wolf"}, {"correct", false}};
   nlohmann::json picture = {{"category", "Animals"}, {"url", "images/animals/fox.png"}, {"shouldBeScaled", true},
@@ -153,6 +158,43 @@ TEST_F(EndToEndTest, APictureOfTheBundledCatalogueDownloadsFromTheEmbeddedBacken
   ASSERT_TRUE(download->succeeded()) << url << ": " << download->error();
   EXPECT_EQ(download->image()->width(), 55);
   EXPECT_EQ(download->image()->getPixel(10, 10), (Color{200, 90, 20, 255}));
+  EXPECT_EQ(download->image()->getPixel(10, 50), (Color{20, 60, 200, 255}));
+  PlatformServices::shutdown();
+}
+
+TEST_F(EndToEndTest, ADamagedBackendDatabaseIsKeptAndNamedAndTheErrorSaysItIsTheLocalData) {
+  const Settings s = settings();
+  const std::string db = s.dataDir + "/backend.sqlite";
+  const std::string damaged = "SQLite format 3?" + std::string(4080, 'x');
+  ASSERT_TRUE(DataFile::write(db, damaged));
+  Log::capture();
+
+  EXPECT_FALSE(PlatformServices::install(s, {std::make_shared<EmbeddedBackend>(db, ""), ""}));
+  EXPECT_TRUE(PlatformServices::localDataUnreadable());
+  bool named = false;
+  for (const std::string& line : Log::captured()) named = named || line.find(db) != std::string::npos;
+  EXPECT_TRUE(named) << "the log names the file";
+  EXPECT_EQ(DataFile::read(db), damaged) << "the file is kept as it was";
+  PlatformServices::shutdown();
+
+  fs::remove(db);
+  ASSERT_TRUE(PlatformServices::install(s, {std::make_shared<EmbeddedBackend>(db, ""), ""}));
+  EXPECT_FALSE(PlatformServices::localDataUnreadable());
+  PlatformServices::shutdown();
+}
+
+TEST_F(EndToEndTest, TheAdministrationSecretFileOfTheSettingsReachesTheEmbeddedBackend) {
+  const std::string secret = "0f8e3f52-3b7a-4c1e-9d2a-6b5e4f3a2c1d";
+  Settings s = settings();
+  s.adminSecretFile = (dir_ / "admin-secret").string();
+  ASSERT_TRUE(DataFile::write(s.adminSecretFile, secret + "\n", true));
+  ASSERT_TRUE(PlatformServices::install(s, {std::make_shared<EmbeddedBackend>(s), ""}));
+
+  Outcome allowed = callAndWait("getAllPictures", {{"secret", secret}});
+  EXPECT_TRUE(allowed.succeeded) << allowed.failure.description;
+  Outcome wrong = callAndWait("getAllPictures", {{"secret", "not-the-secret"}});
+  EXPECT_FALSE(wrong.succeeded);
+  EXPECT_EQ(wrong.failure.status, "PERMISSION_DENIED");
   PlatformServices::shutdown();
 }
 

@@ -13,6 +13,9 @@ class BackendLauncher {
   virtual std::string start() = 0;
   // Idempotent.
   virtual void stop() = 0;
+  // Whether the last start failed because the backend's data file could not be opened: then no
+  // connection can help, and the player is told so. Any thread.
+  virtual bool localDataUnreadable() const { return false; }
 };
 
 }  // namespace peelora

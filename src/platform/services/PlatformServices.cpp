@@ -127,4 +127,10 @@ void PlatformServices::shutdown() {
 
 std::shared_ptr<BackendAddress> PlatformServices::backend() { return installed().backend; }
 
+bool PlatformServices::localDataUnreadable() {
+  Installed& state = installed();
+  std::lock_guard lock(state.mutex);
+  return state.launcher && state.launcher->localDataUnreadable();
+}
+
 }  // namespace peelora

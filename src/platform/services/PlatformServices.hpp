@@ -34,6 +34,8 @@ class PlatformServices {
 
   // The backend's address as the clients use it ("" while there is none).
   static std::shared_ptr<BackendAddress> backend();
+  // Whether the embedded backend is down because it could not open its data file.
+  static bool localDataUnreadable();
 };
 
 }  // namespace peelora

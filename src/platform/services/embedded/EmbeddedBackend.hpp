@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,19 +20,27 @@ namespace peelora {
 // The picture addresses the backend hands out name its port, and the free-play cache keeps them
 // across runs, so the backend comes back on the port of its last run (kept in "backend-port"
 // beside the database) whenever that port is free; otherwise the system picks one.
+// A database file that cannot be opened is left as it is, for whoever recovers it.
+// The administration secret is the settings' admin_secret_file, else PEELORA_ADMIN_SECRET.
 class EmbeddedBackend : public BackendLauncher {
  public:
   explicit EmbeddedBackend(const Settings& settings);
-  EmbeddedBackend(std::string sqlitePath, std::string catalogueManifest);
+  // An empty secret turns the administration calls off.
+  EmbeddedBackend(std::string sqlitePath, std::string catalogueManifest, std::string adminSecret = "");
   ~EmbeddedBackend() override;
 
   std::string start() override;
   void stop() override;
+  bool localDataUnreadable() const override { return localDataUnreadable_; }
 
  private:
+  std::unique_ptr<server::EmbeddedServer> startServer(const std::string& manifest);
+
   std::mutex mutex_;
   std::string sqlitePath_;
   std::string catalogueManifest_;
+  std::string adminSecret_;
+  std::atomic<bool> localDataUnreadable_{false};
   unsigned short rememberedPort() const;
   void rememberPort(unsigned short port) const;
 
