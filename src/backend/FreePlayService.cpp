@@ -56,6 +56,11 @@ PicturePtr FreePlayService::getRandomFreePlayPicture() {
   return picture;
 }
 
+void FreePlayService::dropPicturesAt(const std::string& url) {
+  std::erase_if(picsCacheL1, [&url](const PicturePtr& picture) { return picture && picture->url == url; });
+  FreePlayPrefsDao::savePictures(picsCacheL1);
+}
+
 void FreePlayService::markFreePlayPictureAsUsed(const PicturePtr& pictureToMark) {
   auto found = std::find(picsCacheL1.begin(), picsCacheL1.end(), pictureToMark);
   if (found != picsCacheL1.end()) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "backend/BackendCall.hpp"
 #include "core/PictureDto.hpp"
@@ -28,6 +29,8 @@ class FreePlayService {
   static PicturePtr getRandomFreePlayPicture();
   // Removes that very picture object (not an equal one), then stores the cache either way.
   static void markFreePlayPictureAsUsed(const PicturePtr& pictureToMark);
+  // Removes every cached picture at that address (one that cannot be downloaded) and stores the cache.
+  static void dropPicturesAt(const std::string& url);
 };
 
 }  // namespace peelora

@@ -12,6 +12,8 @@
 #include "engine/Input.hpp"
 #include "engine/Log.hpp"
 #include "engine/SceneManager.hpp"
+#include "engine/Time.hpp"
+#include "rounds/PictureAttempts.hpp"
 #include "rounds/PictureFitting.hpp"
 #include "rounds/PictureRequest.hpp"
 #include "rounds/ScratchPoints.hpp"
@@ -24,6 +26,16 @@ namespace {
 constexpr const char* POINTS_SUFFIX = " pts";
 constexpr const char* EMPTY_CACHE =
     "No free play picture left in the cache: the last bundle brought fewer pictures than the game needs";
+constexpr const char* PICTURE_GIVEN_UP = "Picture given up, it could not be downloaded: ";
+constexpr const char* NO_PICTURE_LOADS = "No picture of the round could be downloaded";
+
+// Awaited by a download routine: the download ends, or its picture reaches the time limit (an
+// address that hangs is given up instead of waited for).
+struct DownloadOrTimeLimit {
+  std::shared_ptr<PictureRequest> request;
+  std::string url;
+  bool isDone() const { return request->isDone() || PictureAttempts::givenUp(url, Time::time()); }
+};
 
 }  // namespace
 
@@ -63,44 +75,79 @@ void SinglePlayerSceneManager::startFreePlay() {
   if (FreePlayService::picsCacheL1.empty()) {
     // A bundle brought fewer pictures than the game needs: say so instead of failing.
     Log::error(EMPTY_CACHE);
-    if (loadingScreen) loadingScreen->setActive(false);
-    // From the dispatcher, so an error screen made with this scene has started (and hidden
-    // itself) before it is shown.
-    Dispatcher::instance().enqueue([] { GameFlow::showErrorScreen(std::string(EMPTY_CACHE)); });
+    showNoPictureError(EMPTY_CACHE);
     return;
   }
+  startScene(takeFreePlayPicture());
+}
+
+PicturePtr SinglePlayerSceneManager::takeFreePlayPicture() {
   const PicturePtr picture = FreePlayService::getRandomFreePlayPicture();
   CurrentGame::picture = picture;
-  startScene(picture);
+  return picture;
 }
 
 void SinglePlayerSceneManager::startScene(const PicturePtr& pictureDto) {
+  showPicture(pictureDto);
+  if (guessButton) guessButton->onClick.addListener([this] { changeToGuessingScene(); });
+}
+
+void SinglePlayerSceneManager::showPicture(const PicturePtr& pictureDto) {
   if (categoryName) categoryName->text = pictureDto && pictureDto->category ? *pictureDto->category : "";
   if (loadingScreen) loadingScreen->setActive(true);
   if (loadingText) loadingText->text = LOADING_PICTURE;
   Dispatcher::instance().enqueue(loadImageUnderScratchcard(Ref<SinglePlayerSceneManager>(this),
                                                            pictureDto && pictureDto->url ? *pictureDto->url : "",
                                                            round));
-  if (guessButton) guessButton->onClick.addListener([this] { changeToGuessingScene(); });
+}
+
+void SinglePlayerSceneManager::giveUpPicture(const std::string& url) {
+  Log::error(PICTURE_GIVEN_UP + url);
+  if (CurrentGame::gameType == CurrentGame::GameType::FREE_PLAY) {
+    FreePlayService::dropPicturesAt(url);
+    if (!FreePlayService::picsCacheL1.empty()) {
+      showPicture(takeFreePlayPicture());
+      return;
+    }
+  }
+  showNoPictureError(NO_PICTURE_LOADS);
+}
+
+void SinglePlayerSceneManager::showNoPictureError(const char* cause) {
+  if (loadingScreen) loadingScreen->setActive(false);
+  // From the dispatcher, so an error screen made with this scene has started (and hidden itself)
+  // before it is shown.
+  Dispatcher::instance().enqueue([cause] { GameFlow::showErrorScreen(std::string(cause), ErrorCause::Pictures); });
 }
 
 Routine SinglePlayerSceneManager::loadImageUnderScratchcard(Ref<SinglePlayerSceneManager> self, std::string url,
                                                             uint64_t round) {
   std::shared_ptr<PictureRequest> request;
+  PictureAttempts::beginLoad(url, Time::time());
   for (;;) {
     request = PictureRequest::start(url);
     Log::info("Downloading for image...");
-    co_await request;
+    const DownloadOrTimeLimit waiting{request, url};
+    co_await waiting;
     // Left behind by its scene (back to the menu, a reload): touch nothing, keep nothing.
     if (!self || round != roundSerial) co_return;
-    if (!request->failed()) break;
-    Log::error("Error while downloading image");
-    Log::error(request->error());
-    if (self->loadingText) self->loadingText->text = RETRYING;
+    if (request->isDone() && !request->failed()) break;
+    if (request->isDone()) {
+      Log::error("Error while downloading image");
+      Log::error(request->error());
+      PictureAttempts::failed(url);
+      if (self->loadingText) self->loadingText->text = RETRYING;
+    }
+    if (PictureAttempts::givenUp(url, Time::time())) {
+      PictureAttempts::forget(url);
+      self->giveUpPicture(url);
+      co_return;
+    }
     request.reset();
     co_await seconds(1.0f);
     if (!self || round != roundSerial) co_return;
   }
+  PictureAttempts::forget(url);
   Log::info("No network problem");
   const std::shared_ptr<Image> tex = request->image();
   CurrentGame::tex = tex;

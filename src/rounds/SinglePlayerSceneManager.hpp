@@ -60,6 +60,13 @@ class SinglePlayerSceneManager : public Component {
 
  private:
   Text* sliderText() const;
+  PicturePtr takeFreePlayPicture();
+  // The picture's category and loading overlay, and its download.
+  void showPicture(const PicturePtr& pictureDto);
+  // A picture that could not be downloaded within the limits: free play takes another from the
+  // cache, a challenge round (or an empty cache) ends in the error screen.
+  void giveUpPicture(const std::string& url);
+  void showNoPictureError(const char* cause);
 
   static inline uint64_t roundSerial = 0;
   uint64_t round = 0;

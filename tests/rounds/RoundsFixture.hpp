@@ -24,6 +24,7 @@
 #include "platform/services/MemoryKeyValueStore.hpp"
 #include "platform/services/MemoryMobileServices.hpp"
 #include "platform/services/MemoryRemoteConfigClient.hpp"
+#include "rounds/PictureAttempts.hpp"
 #include "rounds/PictureRequest.hpp"
 #include "rounds/RoundsScenes.hpp"
 #include "rounds/ScratchedCard.hpp"
@@ -63,6 +64,7 @@ class RoundsFixture : public SceneDriver {
     FreePlayService::picsCacheL1.clear();
     ScratchedCard::clear();
     PrivacyConsentDialog::reset();
+    PictureAttempts::reset();
   }
 
   void SetUp() override {

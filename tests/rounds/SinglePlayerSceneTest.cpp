@@ -1,5 +1,6 @@
 #include "RoundsFixture.hpp"
 #include "core/ChallengeDto.hpp"
+#include "core/ErrorScreen.hpp"
 #include "rounds/ScratchCard.hpp"
 #include "rounds/SinglePlayerSceneManager.hpp"
 
@@ -12,6 +13,20 @@ class ScratchRound : public test::RoundsFixture {
     return *SceneManager::activeScene().findObjectOfType<SinglePlayerSceneManager>();
   }
   std::string barText() { return text("Canvas/PointsSlider/Text").text; }
+  static std::string errorMessage() {
+    GameObject* screen = SceneManager::findWithTag(GameFlow::ERROR_SCREEN_TAG, true);
+    return screen ? screen->getComponent<ErrorScreen>()->message->text : "";
+  }
+  // A challenge of five pictures at its first round.
+  PictureList startChallenge() {
+    PictureList pictures;
+    for (int i = 1; i <= 5; ++i) pictures.push_back(picture(100 + i));
+    SharedData::setChallengeDetails(std::make_shared<ChallengeDto>("OK", 42, 0, 0, pictures));
+    CurrentGame::initializeNewChellange(5);
+    functions->reply("markChallengeDone", nullptr);
+    load("SinglePlayerScene");
+    return pictures;
+  }
   float barValue() { return object("Canvas/PointsSlider")->getComponent<Slider>()->value(); }
 };
 
@@ -140,6 +155,71 @@ TEST_F(ScratchRound, APictureThatNeverComesReloadsTheRoundWithAnotherPictureAfte
   EXPECT_EQ(SceneManager::activeSceneName(), "SinglePlayerScene");
   EXPECT_NE(CurrentGame::picture, first);
   EXPECT_EQ(FreePlayService::picsCacheL1.size(), 1u);
+}
+
+TEST_F(ScratchRound, WhenNoPictureOfTheBundleDownloadsTheErrorScreenSaysThePicturesCouldNotBeLoaded) {
+  fillCache(3);
+  for (const auto& p : FreePlayService::picsCacheL1) failingUrls.insert(p->url.value());
+  startFreeGame();
+  stepSeconds(40.0f);
+  EXPECT_FALSE(errorScreenVisible()) << "each reload takes another picture while there is one";
+  stepSeconds(10.0f);
+  EXPECT_TRUE(errorScreenVisible());
+  EXPECT_EQ(errorMessage(), ErrorScreen::PICTURES_LINE);
+  EXPECT_FALSE(shown("LoadingScreen"));
+}
+
+TEST_F(ScratchRound, AFreePlayPictureThatFailsOnThreeLoadsIsDroppedWithItsCopiesAndTheRoundTakesAnother) {
+  for (int copy = 0; copy < 4; ++copy) FreePlayService::picsCacheL1.push_back(picture(1));
+  const std::string broken = picture(1)->url.value();
+  failingUrls.insert(broken);
+  CurrentGame::initializeNewFreeGame();
+  // Three loads of the scene meet the broken address (the cache holds nothing else).
+  load("SinglePlayerScene");
+  stepSeconds(2.5f);
+  load("SinglePlayerScene");
+  stepSeconds(2.5f);
+  load("SinglePlayerScene");
+  FreePlayService::picsCacheL1.push_back(picture(2));
+  stepSeconds(1.0f);
+  EXPECT_EQ(countLines("Picture given up, it could not be downloaded: " + broken), 1);
+  EXPECT_EQ(CurrentGame::picture->url, picture(2)->url);
+  EXPECT_FALSE(shown("LoadingScreen"));
+  EXPECT_FALSE(errorScreenVisible());
+  EXPECT_TRUE(FreePlayService::picsCacheL1.empty()) << "no copy of the broken address is left";
+}
+
+TEST_F(ScratchRound, AChallengePictureThatKeepsFailingEndsInTheErrorScreenAndRestartTriesItAgain) {
+  const PictureList pictures = startChallenge();
+  const std::string url = pictures[0]->url.value();
+  failingUrls.insert(url);
+  stepSeconds(29.0f);
+  EXPECT_FALSE(errorScreenVisible());
+  stepSeconds(2.0f);
+  EXPECT_TRUE(errorScreenVisible());
+  EXPECT_EQ(errorMessage(), ErrorScreen::PICTURES_LINE);
+  EXPECT_EQ(countLines("Picture given up, it could not be downloaded: " + url), 1);
+  const int tried = downloads[url];
+  stepSeconds(5.0f);
+  EXPECT_EQ(downloads[url], tried) << "a given-up picture is not asked for again";
+
+  failingUrls.clear();
+  press(button("ErrorScreen/Panel/RestartButton"));
+  stepSeconds(1.0f);
+  EXPECT_FALSE(errorScreenVisible());
+  EXPECT_FALSE(shown("LoadingScreen"));
+  EXPECT_EQ(CurrentGame::picture, pictures[0]);
+  EXPECT_NE(CurrentGame::tex, nullptr);
+}
+
+TEST_F(ScratchRound, AChallengePictureThatHangsIsGivenUpAfterThirtySeconds) {
+  const PictureList pictures = startChallenge();
+  heldUrls.insert(pictures[0]->url.value());
+  stepSeconds(29.0f);
+  EXPECT_FALSE(errorScreenVisible());
+  stepSeconds(1.5f);
+  EXPECT_TRUE(errorScreenVisible());
+  EXPECT_EQ(errorMessage(), ErrorScreen::PICTURES_LINE);
 }
 
 TEST_F(ScratchRound, ChallengeRoundShowsItsPictureAndReportsTheVersion) {
