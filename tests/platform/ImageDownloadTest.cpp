@@ -21,16 +21,19 @@ namespace {
 using test::TestHttpServer;
 using namespace std::chrono_literals;
 
-// Encodes a w x h picture (red left half, blue right half) with SDL2_image and returns the bytes.
+// Encodes a w x h picture in four quadrants (red top left, blue top right, green bottom left,
+// yellow bottom right) with SDL2_image and returns the bytes; a picture turned upside down or
+// mirrored on its way shows in any corner.
 std::string encodedPicture(int w, int h, bool jpeg) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
   for (int y = 0; y < h; ++y) {
     auto* row = static_cast<uint8_t*>(s->pixels) + y * s->pitch;
     for (int x = 0; x < w; ++x) {
       const bool left = x < w / 2;
-      row[x * 4 + 0] = left ? 255 : 0;
-      row[x * 4 + 1] = 0;
-      row[x * 4 + 2] = left ? 0 : 255;
+      const bool top = y < h / 2;
+      row[x * 4 + 0] = (top && left) || (!top && !left) ? 255 : 0;
+      row[x * 4 + 1] = top ? 0 : 255;
+      row[x * 4 + 2] = top && !left ? 255 : 0;
       row[x * 4 + 3] = 255;
     }
   }
@@ -83,7 +86,9 @@ TEST_F(ImageDownloadTest, APngArrivesAsAnImageWithTheTopRowFirst) {
   EXPECT_EQ(d->image()->width(), 40);
   EXPECT_EQ(d->image()->height(), 30);
   EXPECT_EQ(d->image()->getPixel(0, 0), (Color{255, 0, 0, 255}));
-  EXPECT_EQ(d->image()->getPixel(39, 29), (Color{0, 0, 255, 255}));
+  EXPECT_EQ(d->image()->getPixel(39, 0), (Color{0, 0, 255, 255}));
+  EXPECT_EQ(d->image()->getPixel(0, 29), (Color{0, 255, 0, 255}));
+  EXPECT_EQ(d->image()->getPixel(39, 29), (Color{255, 255, 0, 255}));
   EXPECT_TRUE(d->error().empty());
 }
 
@@ -92,9 +97,12 @@ TEST_F(ImageDownloadTest, AJpegArrivesAsAnImage) {
   ASSERT_TRUE(d->succeeded()) << d->error();
   EXPECT_EQ(d->image()->width(), 64);
   EXPECT_EQ(d->image()->height(), 48);
-  const Color left = d->image()->getPixel(4, 24);
-  EXPECT_GT(left.r, 200);
-  EXPECT_LT(left.b, 60);
+  const Color topLeft = d->image()->getPixel(4, 4);
+  EXPECT_GT(topLeft.r, 200);
+  EXPECT_LT(topLeft.g, 60);
+  const Color bottomLeft = d->image()->getPixel(4, 43);
+  EXPECT_GT(bottomLeft.g, 200);
+  EXPECT_LT(bottomLeft.r, 60);
 }
 
 TEST_F(ImageDownloadTest, AMissingPictureIsAServerErrorWithItsStatusLine) {

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <algorithm>
 #include <thread>
 
 #include "TestHttpServer.hpp"
@@ -166,16 +168,29 @@ TEST_F(UploadTest, AnItemAddedAfterALastLineCutBeforeItsEndIsKeptAcrossARestart)
   EXPECT_EQ(reopened->size(), 3u);
 }
 
-TEST_F(UploadTest, AQueueDroppedWhileItsTimerIsFlushingGoesQuietly) {
+TEST_F(UploadTest, AQueueDroppedWhileItsTimerIsFlushingLosesNothingAndSendsNothingTwice) {
   // The timer fires every millisecond, so some of these drops land while it is in the middle of
-  // a flush; none may take the process down.
-  const UploadQueue::Options options{backend(), "/analytics", "events", "", 10, 10, 1ms};
-  for (int i = 0; i < 200; ++i) {
+  // a flush. What a dropped queue did not get accepted must still be in its file for the next run.
+  constexpr int QUEUES = 200;
+  for (int i = 0; i < QUEUES; ++i) {
+    const UploadQueue::Options options{backend(), "/analytics", "events", file("race-" + std::to_string(i)), 10, 10, 1ms};
     auto queue = UploadQueue::create(http_, options);
     queue->add(nlohmann::json{{"name", "e" + std::to_string(i)}});
     std::this_thread::sleep_for(std::chrono::microseconds(500 + 10 * (i % 100)));
   }
-  SUCCEED();
+  http_->stop();  // the replies still on their way arrive, or fail, before the count
+
+  std::map<std::string, int> sent;
+  for (const auto& item : received("events")) ++sent[item.at("name").get<std::string>()];
+  for (int i = 0; i < QUEUES; ++i) {
+    const std::string name = "e" + std::to_string(i);
+    EXPECT_LE(sent[name], 1) << name << " was sent twice";
+    const UploadQueue::Options reopen{backend(), "/analytics", "events", file("race-" + std::to_string(i)), 10, 10, 1h};
+    const size_t waiting = UploadQueue::create(http_, reopen)->size();
+    EXPECT_TRUE(sent[name] == 1 || waiting == 1) << name << " neither reached the backend nor waits in its file";
+  }
+  EXPECT_GT(std::count_if(sent.begin(), sent.end(), [](const auto& e) { return e.second == 1; }), 0)
+      << "no flush ran at all";
 }
 
 TEST_F(UploadTest, ACrashReportCarriesTheLogLinesBeforeIt) {

@@ -30,7 +30,7 @@ TEST_F(FreePlayEndToEnd, AFiveRoundGameEndsWithItsPointsOnTheBackend) {
       for (const auto& line : Log::captured()) loaded += line == "No network problem" ? 1 : 0;
       return inScene("SinglePlayerScene") && loaded == round && !shown("LoadingScreen");
     };
-    ASSERT_TRUE(runUntil(pictureShown)) << round;
+    ASSERT_TRUE(waitForNetwork(pictureShown)) << round;
     ASSERT_NE(CurrentGame::tex, nullptr);
     EXPECT_EQ(CurrentGame::currentRound, round);
     const Rect card = SceneManager::find("Canvas/ScratchCard")->transform().worldRect();
@@ -56,14 +56,14 @@ TEST_F(FreePlayEndToEnd, AFiveRoundGameEndsWithItsPointsOnTheBackend) {
   }
   ASSERT_TRUE(inScene("FinalScoreScene"));
   EXPECT_EQ(CurrentGame::getCurrentPoints(), expected);
-  ASSERT_TRUE(runUntil([] { return shown("Canvas/FreePlayCountText"); }));
+  ASSERT_TRUE(waitForNetwork([] { return shown("Canvas/FreePlayCountText"); }));
   EXPECT_EQ(SceneManager::find("Canvas/FreePlayCountText/Text")->getComponent<Text>()->text, "1 of 10");
 
   std::atomic<int64_t> weekly{-1};
   UsersDao::getUserByDeviceId(
       deviceId, [&weekly](UserPtr user) { weekly = user ? user->currentWeeklyPoints : -2; },
       [&weekly](const FunctionsFailure&) { weekly = -3; });
-  ASSERT_TRUE(runUntil([&weekly] { return weekly.load() != -1; }));
+  ASSERT_TRUE(waitForNetwork([&weekly] { return weekly.load() != -1; }));
   EXPECT_EQ(weekly.load(), expected);
 }
 

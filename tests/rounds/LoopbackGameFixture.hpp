@@ -109,10 +109,18 @@ class LoopbackGameFixture : public SceneDriver {
   // Frames go on while the network answers; a few real milliseconds a frame keep the game's
   // 15-second loading time-out well away from a loopback round trip. `each` runs after every frame.
   bool runUntil(const std::function<bool()>& done, double wallSeconds = 20.0, const std::function<void()>& each = {}) {
+    return runFramesUntil(DT, done, wallSeconds, each);
+  }
+  // The same with the game clock stopped: however slow the machine, a wait that is only for the
+  // network never runs into the game's own time-outs. Only the wall clock limits it.
+  bool waitForNetwork(const std::function<bool()>& done, double wallSeconds = 20.0) {
+    return runFramesUntil(0.0f, done, wallSeconds, {});
+  }
+  bool runFramesUntil(float dt, const std::function<bool()>& done, double wallSeconds, const std::function<void()>& each) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
-      step();
+      Engine::step(dt);
       if (each) each();
       std::this_thread::sleep_for(std::chrono::milliseconds(4));
     }

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 namespace peelora::server::testing {
 
@@ -113,6 +114,13 @@ ServerProcess::Result ServerProcess::run(const std::vector<std::string>& argumen
   close(err);
   result.exitCode = exitStatus(pid);
   return result;
+}
+
+void waitUntilClearOfMidnight(std::chrono::seconds needed) {
+  using namespace std::chrono;
+  const auto sinceMidnight = duration_cast<seconds>(system_clock::now().time_since_epoch()) % days(1);
+  const auto left = days(1) - sinceMidnight;
+  if (left < needed) std::this_thread::sleep_for(left + seconds(1));
 }
 
 }  // namespace peelora::server::testing

@@ -3,12 +3,17 @@
 #include <sys/resource.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <optional>
-
 #include <string>
 #include <vector>
 
 namespace peelora::server::testing {
+
+// The server program runs on the system clock. A test that counts a day's games or a week's
+// points calls this first: within `needed` of 00:00 UTC (weeks start at a midnight too) it waits
+// for the new day, so the test cannot cross the boundary halfway.
+void waitUntilClearOfMidnight(std::chrono::seconds needed = std::chrono::seconds(90));
 
 // The peelora-server program of this build, run as a child process.
 class ServerProcess {

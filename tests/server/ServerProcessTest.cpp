@@ -74,6 +74,7 @@ TEST_F(ServerProcessTest, TheOpenFilesLimitIsRaisedToTheHardLimitAtStart) {
 }
 
 TEST_F(ServerProcessTest, AnsweredWritesSurviveAKillAndARestart) {
+  waitUntilClearOfMidnight();
   std::string device = "device-restart";
   int64_t challenge = 0;
   std::string pictureUrl = "http://admin.test/restart.png";
@@ -105,9 +106,8 @@ TEST_F(ServerProcessTest, AnsweredWritesSurviveAKillAndARestart) {
                 ["freePlayDailyCount"],
             2);
   json today = client.result("dailyChallengePictures", {{"userId", device}});
-  if (today["challengeVersion"] == challenge) {  // not when the test crossed midnight
-    EXPECT_EQ(today["status"], "CHALLENGE-ALREADY-COMPLETED");
-  }
+  EXPECT_EQ(today["challengeVersion"], challenge);
+  EXPECT_EQ(today["status"], "CHALLENGE-ALREADY-COMPLETED");
   json all = client.result("getAllPictures", {{"secret", SECRET}});
   EXPECT_EQ(all.size(), 15u);
   EXPECT_EQ(all.back()["url"], pictureUrl);

@@ -33,6 +33,7 @@ class TwoServersTest : public ::testing::Test {
   void SetUp() override {
     schema_ = PostgresTestSchema::create();
     if (!schema_) GTEST_SKIP() << PostgresTestSchema::SKIP_MESSAGE;
+    waitUntilClearOfMidnight();  // the tests count a day's games and a week's points
     manifest_ = FixtureCatalogue::write(dir_.path(), 12, 6);
     secretFile_ = (dir_.path() / "admin-secret").string();
     std::ofstream(secretFile_) << SECRET << "\n";
