@@ -28,6 +28,10 @@ constexpr float SETTLE_SECONDS = 0.6f;
 // Waits on the backend and on downloads: real time, however fast the demo's frames run.
 constexpr double SCENE_TIMEOUT_SECONDS = 120.0;
 constexpr double POINTS_TIMEOUT_SECONDS = 10.0;
+// The error screen is met as a player meets it: a pause, then "Restart". A backend that stays
+// away brings it back each time; after that many restarts in a row the demo gives up.
+constexpr double ERROR_PAUSE_SECONDS = 3.0;
+constexpr int MAX_RESTARTS_IN_A_ROW = 10;
 // The "X" of the bundled house advertisement, which covers the whole canvas.
 constexpr Vec2 CLOSE_BUTTON{992, 84};
 
@@ -112,12 +116,21 @@ void AutoPlayer::applyPointer(InputState& input) {
 Routine AutoPlayer::play() {
   // The error screen hides itself when it starts; look only once everything has started.
   co_await seconds(SETTLE_SECONDS);
+  int restartsInARow = 0;
   for (;;) {
     const std::string scene = SceneManager::activeSceneName();
     if (errorScreenShown()) {
       Log::error("Autoplay: the error screen came up in " + scene);
-      failedRun = true;
-      break;
+      if (++restartsInARow > MAX_RESTARTS_IN_A_ROW) {
+        failedRun = true;
+        break;
+      }
+      const double shown = Time::realTime();
+      co_await until([shown] { return Time::realTime() - shown >= ERROR_PAUSE_SECONDS; });
+      co_await tap("RestartButton");
+      Log::info("Autoplay: restarted " + scene);
+      co_await seconds(SETTLE_SECONDS);
+      continue;
     }
     if (scene == SceneNames::START_UP) {
       co_await playStartUp();
@@ -142,6 +155,7 @@ Routine AutoPlayer::play() {
     };
     co_await until(moved);
     if (errorScreenShown()) continue;
+    restartsInARow = 0;
     if (SceneManager::activeSceneName() == scene) {
       Log::error("Autoplay: stuck in " + scene);
       failedRun = true;

@@ -100,7 +100,22 @@ TEST_F(DemoMode, ANewDeviceInTheEeaCompletesTheConsentAndCreatesAnAccountFirst) 
             1);
 }
 
-TEST_F(DemoMode, StopsAndFailsWhenTheErrorScreenComesUp) {
+TEST_F(DemoMode, MeetsTheErrorScreenWithRestartAndPlaysOn) {
+  AutoPlayer::install(1, "");
+  load("MainMenu");
+  for (int frame = 0; frame < 60 * 60 && SceneManager::activeSceneName() != "SinglePlayerScene"; ++frame) {
+    frameWithDemoPointer();
+  }
+  ASSERT_EQ(SceneManager::activeSceneName(), "SinglePlayerScene");
+  GameFlow::showErrorScreen();  // as a backend gone away brings it up
+  ASSERT_TRUE(playUntilQuit(60 * 60 * 3));
+  EXPECT_FALSE(AutoPlayer::failed());
+  EXPECT_EQ(countLines("Autoplay: the error screen came up in SinglePlayerScene"), 1);
+  EXPECT_EQ(countLines("Autoplay: restarted SinglePlayerScene"), 1);
+  EXPECT_EQ(countLines("Autoplay: done after 1 games"), 1);
+}
+
+TEST_F(DemoMode, GivesUpAndFailsWhenTheErrorScreenKeepsComingBack) {
   FreePlayService::picsCacheL1.clear();
   FreePlayService::picsCacheL1.push_back(picture(1));  // one picture for a five-round game
   functions->fail("freePlayPicturesBundle", {"UNAVAILABLE", "down", "down"});
