@@ -34,7 +34,7 @@ constexpr const char* NO_PICTURE_LOADS = "No picture of the round could be downl
 struct DownloadOrTimeLimit {
   std::shared_ptr<PictureRequest> request;
   std::string url;
-  bool isDone() const { return request->isDone() || PictureAttempts::givenUp(url, Time::time()); }
+  bool isDone() const { return request->isDone() || PictureAttempts::givenUp(url, Time::realTime()); }
 };
 
 }  // namespace
@@ -123,7 +123,7 @@ void SinglePlayerSceneManager::showNoPictureError(const char* cause) {
 Routine SinglePlayerSceneManager::loadImageUnderScratchcard(Ref<SinglePlayerSceneManager> self, std::string url,
                                                             uint64_t round) {
   std::shared_ptr<PictureRequest> request;
-  PictureAttempts::beginLoad(url, Time::time());
+  PictureAttempts::beginLoad(url, Time::realTime());
   for (;;) {
     request = PictureRequest::start(url);
     Log::info("Downloading for image...");
@@ -138,13 +138,15 @@ Routine SinglePlayerSceneManager::loadImageUnderScratchcard(Ref<SinglePlayerScen
       PictureAttempts::failed(url);
       if (self->loadingText) self->loadingText->text = RETRYING;
     }
-    if (PictureAttempts::givenUp(url, Time::time())) {
+    if (PictureAttempts::givenUp(url, Time::realTime())) {
       PictureAttempts::forget(url);
       self->giveUpPicture(url);
       co_return;
     }
     request.reset();
-    co_await seconds(1.0f);
+    // A second of real time between tries, however fast the demo's frames run.
+    const double failedAt = Time::realTime();
+    co_await until([failedAt] { return Time::realTime() - failedAt >= 1.0; });
     if (!self || round != roundSerial) co_return;
   }
   PictureAttempts::forget(url);
