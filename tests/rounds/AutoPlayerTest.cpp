@@ -102,7 +102,7 @@ TEST_F(DemoMode, ANewDeviceInTheEeaCompletesTheConsentAndCreatesAnAccountFirst) 
 
 TEST_F(DemoMode, MeetsTheErrorScreenWithRestartAndPlaysOn) {
   AutoPlayer::install(1, "");
-  load("MainMenu");
+  load("CreateUser");
   for (int frame = 0; frame < 60 * 60 && SceneManager::activeSceneName() != "SinglePlayerScene"; ++frame) {
     frameWithDemoPointer();
   }
