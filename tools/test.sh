@@ -18,7 +18,8 @@ done
 bash tools/fuzz.sh 20
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPEELORA_SANITIZE=ON -DPEELORA_BENCH=OFF
 cmake --build build-asan
-# The packaging tests install the catalogue with the programs.
+# The packaging tests install the catalogue with the programs; it is built from the pinned artwork.
+bash tools/catalogue/install.sh
 cmake --build build-asan --target catalogue
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
