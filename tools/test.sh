@@ -24,6 +24,7 @@ cmake --build build-asan --target catalogue
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 # The PostgreSQL tests fail instead of skipping when they find no server.
 export PEELORA_TEST_REQUIRE_POSTGRES=1
 bash tools/with-postgres.sh bash -c 'ctest --test-dir build-asan --output-on-failure -j "$(nproc)" --timeout 300 &&

@@ -33,7 +33,7 @@ start_server() {
 
 stop_server() {
   kill -TERM "$server_pid"
-  wait "$server_pid" || fail "the server did not stop cleanly"
+  wait "$server_pid" || { cat "$scratch/server.err" >&2; fail "the server did not stop cleanly"; }
   server_pid=""
 }
 
