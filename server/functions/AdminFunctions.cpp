@@ -1,5 +1,8 @@
 #include "server/functions/AdminFunctions.hpp"
 
+#include <algorithm>
+#include <cctype>
+
 #include "server/domain/PictureJson.hpp"
 #include "server/functions/FunctionError.hpp"
 
@@ -9,26 +12,26 @@ namespace {
 
 constexpr size_t MAX_TEXT_BYTES = 200;
 constexpr size_t MAX_URL_BYTES = 2048;
+constexpr const char* HELD_URL = "The catalogue already holds a picture with this url";
 
-FunctionError bad(const std::string& field, const std::string& what) {
-  return FunctionError::invalidArgument("argument \"pictureDto\": \"" + field + "\" " + what);
+std::string trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-std::string text(const nlohmann::json& object, const std::string& field, size_t maxBytes, const std::string& path) {
-  auto found = object.find(field);
-  if (found == object.end() || found->is_null()) throw bad(path, "is missing");
-  if (!found->is_string()) throw bad(path, "must be a string");
-  std::string value = found->get<std::string>();
-  if (value.find_first_not_of(" \t\r\n") == std::string::npos) throw bad(path, "must not be empty");
-  if (value.size() > maxBytes) throw bad(path, "is longer than " + std::to_string(maxBytes) + " bytes");
-  return value;
+// Two answers a player could not tell apart: the same apart from blanks round them and the case
+// of ASCII letters.
+std::string answerKey(const std::string& name) {
+  std::string key = trimmed(name);
+  std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+  return key;
 }
 
-bool flag(const nlohmann::json& object, const std::string& field, const std::string& path) {
-  auto found = object.find(field);
-  if (found == object.end()) return false;
-  if (!found->is_boolean()) throw bad(path, "must be true or false");
-  return found->get<bool>();
+std::string joined(const std::set<std::string>& names) {
+  std::string out;
+  for (const std::string& name : names) out += (out.empty() ? "" : ", ") + name;
+  return out.empty() ? "none" : out;
 }
 
 }  // namespace
@@ -48,30 +51,66 @@ void AdminFunctions::requireSecret(const BackendContext& context, const Argument
   }
 }
 
-PictureRecord AdminFunctions::readPicture(const std::string& pictureJson) {
-  nlohmann::json object = nlohmann::json::parse(pictureJson, nullptr, false);
-  if (object.is_discarded()) throw FunctionError::invalidArgument("argument \"pictureDto\" is not JSON text");
-  if (!object.is_object()) throw FunctionError::invalidArgument("argument \"pictureDto\" must hold a JSON object");
-  PictureRecord picture;
-  picture.category = text(object, "category", MAX_TEXT_BYTES, "category");
-  picture.url = text(object, "url", MAX_URL_BYTES, "url");
-  picture.shouldBeScaled = flag(object, "shouldBeScaled", "shouldBeScaled");
-  picture.allowedFreePlay = flag(object, "allowedFreePlay", "allowedFreePlay");
-  if (auto found = object.find("challengeVersion"); found != object.end() && !found->is_null()) {
-    if (!found->is_number_integer()) throw bad("challengeVersion", "must be a whole number");
-    picture.challengeVersion = found->get<int64_t>();
+bool AdminFunctions::isWebAddress(const std::string& url) {
+  const size_t colon = url.find("://");
+  if (colon == std::string::npos) return false;
+  std::string scheme = url.substr(0, colon);
+  std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (scheme != "http" && scheme != "https") return false;
+  const std::string rest = url.substr(colon + 3);
+  if (rest.empty() || rest.front() == '/' || rest.front() == '?' || rest.front() == '#') return false;
+  return std::none_of(url.begin(), url.end(), [](unsigned char c) { return c <= ' ' || c == 0x7f; });
+}
+
+PictureRecord AdminFunctions::readPicture(const std::string& pictureJson, const std::set<std::string>& categories) {
+  std::string shapeError;
+  std::optional<PictureRecord> read = PictureJson::read(pictureJson, shapeError);
+  if (!read) throw FunctionError::invalidArgument(shapeError);
+  PictureRecord& picture = *read;
+
+  if (picture.url.size() > MAX_URL_BYTES) {
+    throw FunctionError::invalidArgument("The picture's url is longer than " + std::to_string(MAX_URL_BYTES) + " bytes");
   }
-  bool anyCorrect = false;
-  for (int i = 0; i < 4; ++i) {
-    std::string key = "option" + std::to_string(i + 1);
-    auto found = object.find(key);
-    if (found == object.end() || !found->is_object()) throw bad(key, "must be an option with a name");
-    picture.options[i].name = text(*found, "name", MAX_TEXT_BYTES, key + ".name");
-    picture.options[i].correct = flag(*found, "correct", key + ".correct");
-    anyCorrect = anyCorrect || picture.options[i].correct;
+  if (!isWebAddress(picture.url)) {
+    throw FunctionError::invalidArgument("The picture's url must be an http or https address");
   }
-  if (!anyCorrect) throw FunctionError::invalidArgument("argument \"pictureDto\" has no correct option");
+  if (trimmed(picture.category).empty()) throw FunctionError::invalidArgument("The picture's category is empty");
+  if (!categories.count(picture.category)) {
+    throw FunctionError::invalidArgument("The category \"" + picture.category +
+                                         "\" is not one of the catalogue's categories: " + joined(categories));
+  }
+  for (size_t i = 0; i < picture.options.size(); ++i) {
+    const std::string option = "Option " + std::to_string(i + 1);
+    const std::string& name = picture.options[i].name;
+    if (trimmed(name).empty()) throw FunctionError::invalidArgument(option + " has no name");
+    if (name.size() > MAX_TEXT_BYTES) {
+      throw FunctionError::invalidArgument(option + "'s name is longer than " + std::to_string(MAX_TEXT_BYTES) +
+                                           " bytes");
+    }
+    for (size_t j = 0; j < i; ++j) {
+      if (answerKey(picture.options[j].name) == answerKey(name)) {
+        throw FunctionError::invalidArgument("Options " + std::to_string(j + 1) + " and " + std::to_string(i + 1) +
+                                             " have the same name");
+      }
+    }
+  }
+  if (std::none_of(picture.options.begin(), picture.options.end(), [](const OptionRecord& o) { return o.correct; })) {
+    throw FunctionError::invalidArgument("No option is marked correct");
+  }
   return picture;
+}
+
+bool AdminFunctions::catalogueHolds(BackendContext& context, const std::string& url) {
+  // A bundled picture is listed under its public address: the same text, byte for byte, counts.
+  const std::string bundledPrefix = context.publicBaseUrl + "/pictures/";
+  if (url.rfind(bundledPrefix, 0) == 0) {
+    auto path = PictureJson::decodePath(url.substr(bundledPrefix.size()));
+    if (path && PictureJson::publicUrl(*path, context.publicBaseUrl) == url &&
+        context.store.pictureIdByImagePath(*path)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 std::string AdminFunctions::getAllPictures(BackendContext& context, const Arguments& arguments) {
@@ -85,16 +124,13 @@ std::string AdminFunctions::getAllPictures(BackendContext& context, const Argume
 
 std::string AdminFunctions::addPicture(BackendContext& context, const Arguments& arguments) {
   requireSecret(context, arguments);
-  PictureRecord picture = readPicture(arguments.string("pictureDto"));
-  const std::string bundledPrefix = context.publicBaseUrl + "/pictures/";
-  if (picture.url.rfind(bundledPrefix, 0) == 0) {
-    auto path = PictureJson::decodePath(picture.url.substr(bundledPrefix.size()));
-    if (path && context.store.pictureIdByImagePath(*path)) {
-      throw FunctionError::alreadyExists("the catalogue already holds a picture with this url");
-    }
-  }
+  std::set<std::string> categories;
+  for (const PictureRecord& known : context.store.allPictures()) categories.insert(known.category);
+  PictureRecord picture = readPicture(arguments.string("pictureDto"), categories);
+  if (catalogueHolds(context, picture.url)) throw FunctionError::invalidArgument(HELD_URL);
+  // The store refuses a url it holds already, also when another server added it a moment ago.
   auto id = context.store.addPicture(picture, context.clock.nowMillis());
-  if (!id) throw FunctionError::alreadyExists("the catalogue already holds a picture with this url");
+  if (!id) throw FunctionError::invalidArgument(HELD_URL);
   nlohmann::ordered_json reply;
   reply["status"] = "ADDED";
   reply["id"] = *id;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <set>
+#include <string>
+
 #include "server/functions/BackendContext.hpp"
 #include "server/functions/FunctionRegistry.hpp"
 
@@ -10,12 +13,17 @@ class AdminFunctions {
  public:
   static void registerIn(FunctionRegistry& registry, BackendContext& context);
 
-  // The picture of an "addPicture" call, checked: category, url and four named options, at least
-  // one of them correct. Throws INVALID_ARGUMENT naming the field.
-  static PictureRecord readPicture(const std::string& pictureJson);
+  // The picture of an "addPicture" call, checked in this order: the serializer's shape, an http
+  // or https url, a category of the catalogue, four different non-empty option names, at least
+  // one option correct. Throws INVALID_ARGUMENT with a plain sentence for the first refusal.
+  static PictureRecord readPicture(const std::string& pictureJson, const std::set<std::string>& categories);
+  // An absolute http or https address with a host, without blanks or control characters.
+  static bool isWebAddress(const std::string& url);
 
  private:
   static void requireSecret(const BackendContext& context, const Arguments& arguments);
+  // Whether getAllPictures lists a picture with exactly this url.
+  static bool catalogueHolds(BackendContext& context, const std::string& url);
   static std::string getAllPictures(BackendContext& context, const Arguments& arguments);
   static std::string addPicture(BackendContext& context, const Arguments& arguments);
 };

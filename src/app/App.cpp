@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "admin/ImageAdderDao.hpp"
+#include "admin/ImageAdderScene.hpp"
 #include "app/HouseAdOverlay.hpp"
 #include "app/NoticeOverlay.hpp"
 #include "engine/Application.hpp"
@@ -13,6 +15,7 @@
 #include "engine/Ref.hpp"
 #include "engine/SceneManager.hpp"
 #include "engine/Time.hpp"
+#include "leaderboard/LeaderboardScene.hpp"
 #include "platform/services/PlatformHooks.hpp"
 #include "platform/services/PlatformServices.hpp"
 #include "menus/MenuScenes.hpp"
@@ -64,6 +67,7 @@ void App::installServices() {
   // still starts, so its error route can show. The house interstitial is configured here; whether
   // it is ever shown is the remote configuration's "advertisements_on", off by default.
   PlatformServices::install(*options_.settings, {launcher_, HouseAdOverlay::imagePath(platform_->assets())});
+  ImageAdderDao::setSecretKey(options_.adminSecret);
   servicesInstalled_ = true;
 }
 
@@ -74,7 +78,12 @@ void App::shutdown() {
 void App::registerScenes() {
   RoundsScenes::registerScenes();
   MenuScenes::registerScenes();
+  SceneManager::registerScene(LeaderboardScene::NAME, LeaderboardScene::build);
+  // No screen of the game leads to the administration screen; only --admin starts in it.
+  if (options_.admin) SceneManager::registerScene(ImageAdderScene::NAME, ImageAdderScene::build);
 }
+
+std::string App::firstScene() const { return options_.admin ? ImageAdderScene::NAME : FIRST_SCENE; }
 
 int App::run() {
   if (!start()) return 1;

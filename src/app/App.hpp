@@ -48,7 +48,8 @@ class App {
  protected:
   virtual void installServices();
   virtual void registerScenes();
-  virtual std::string firstScene() const { return FIRST_SCENE; }
+  // The main menu, or with --admin the picture administration screen.
+  virtual std::string firstScene() const;
   virtual void shutdown();
   // Lets a front end add to a frame's input before the engine sees it.
   virtual void adjustInput(InputState&) {}

@@ -63,6 +63,8 @@ void describe(CLI::App& app, AppOptions& options, SettingsFlags& settings) {
       ->type_name("N")
       ->check(wholeNumberFrom(1))
       ->needs(autoplay);
+  app.add_flag("--admin", options.admin, "open the picture administration screen; needs the admin_secret_file setting")
+      ->excludes(autoplay);
   for (const Settings::Flag& flag : Settings::flags()) {
     settings.options[flag.fileKey] =
         app.add_option(flag.flag, settings.values[flag.fileKey], flag.help)->type_name(flag.valueName);

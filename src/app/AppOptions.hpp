@@ -25,6 +25,10 @@ struct AppOptions {
   std::optional<std::string> screenshotDir;
   // With --autoplay --headless: also draw every Nth frame (otherwise only the frames it saves).
   std::optional<long> drawEvery;
+  // Start in the picture administration screen instead of the game.
+  bool admin = false;
+  // With admin: the administration secret, read from the admin_secret_file setting.
+  std::string adminSecret;
   // The services' settings (default, file, environment, their flags); none: install no services.
   std::optional<Settings> settings;
 

@@ -21,8 +21,20 @@ int main(int argc, char** argv) {
     std::cout << "peelora " << peelora::PEELORA_VERSION << "\n";
     return 0;
   }
+  if (options->admin) {
+    // The administration calls are refused without the secret; better to say so before any window.
+    auto secret = options->settings->readAdminSecret(error);
+    if (!secret) {
+      std::cerr << "peelora: --admin needs the administration secret from the admin_secret_file setting "
+                   "(--admin-secret-file FILE, PEELORA_ADMIN_SECRET_FILE or the settings file): "
+                << error << "\n";
+      return 2;
+    }
+    options->adminSecret = std::move(*secret);
+  }
+  // With --admin the embedded backend knows the same administration secret as the screen.
   std::shared_ptr<peelora::EmbeddedBackend> embedded;
-  if (options->settings) embedded = std::make_shared<peelora::EmbeddedBackend>(*options->settings);
+  if (options->settings) embedded = std::make_shared<peelora::EmbeddedBackend>(*options->settings, options->adminSecret);
   peelora::App app(*options, embedded);
   return app.run();
 }

@@ -28,6 +28,15 @@ std::optional<Rect> intersect(const std::optional<Rect>& a, const Rect& b) {
   return Rect{x, y, std::max(0.0f, r - x), std::max(0.0f, bottom - y)};
 }
 
+bool outside(const Transform& child, const Rect& clip) {
+  const Vec2 size = child.size();
+  if (size.x <= 0 || size.y <= 0) {
+    return false;  // no rect of its own: its children may be anywhere
+  }
+  const Rect r = child.worldRect();
+  return r.right() <= clip.x || r.x >= clip.right() || r.bottom() <= clip.y || r.y >= clip.bottom();
+}
+
 void visit(GameObject& object, std::vector<Layer>& layers, size_t layer, bool insideCanvas,
            std::optional<Rect> clip) {
   if (object.isDestroyed() || !object.activeSelf()) {
@@ -44,15 +53,22 @@ void visit(GameObject& object, std::vector<Layer>& layers, size_t layer, bool in
     }
   }
   std::optional<Rect> childClip = clip;
+  bool clips = false;
   for (const auto& c : object.components()) {
     if (c->enabled() && !c->isDestroyed()) {
       layers[layer].items.push_back(DrawOrder::Item{c.get(), false, clip});
       if (c->clipsChildren()) {
         childClip = intersect(childClip, c->transform().worldRect());
+        clips = true;
       }
     }
   }
   for (const auto& child : object.children()) {
+    // A clipping parent's children that lie wholly outside it (the rows of a long list scrolled
+    // away) are skipped with everything under them, so a frame costs only what shows.
+    if (clips && outside(child->transform(), *childClip)) {
+      continue;
+    }
     visit(*child, layers, layer, insideCanvas, childClip);
   }
   for (const auto& c : object.components()) {

@@ -16,6 +16,7 @@ class Scene;
 // first, then each canvas layer by its sorting order, tree order within (later siblings on top).
 // Hidden means: an inactive object, a disabled component, or anything under a disabled canvas.
 // Pointer hits use the same order, topmost first, and respect clipping parents (scroll lists).
+// Children of a clipping object that lie wholly outside its rect are left out with their subtree.
 class DrawOrder {
  public:
   struct Item {

@@ -6,6 +6,7 @@
 #include "engine/GameObject.hpp"
 #include "engine/Input.hpp"
 #include "engine/Renderer.hpp"
+#include "engine/Time.hpp"
 
 namespace peelora {
 
@@ -35,14 +36,13 @@ float ScrollList::maxScrollOffset() const {
 }
 
 void ScrollList::setScrollOffset(float offset) {
-  if (!std::isnan(offset)) {
-    offset_ = std::clamp(offset, 0.0f, maxScrollOffset());
-  }
+  motion_.setMaxOffset(maxScrollOffset());
+  motion_.jumpTo(offset);
+  layout();
 }
 
 void ScrollList::layout() {
-  offset_ = std::clamp(offset_, 0.0f, maxScrollOffset());
-  float y = -transform().size().y / 2.0f + paddingTop - offset_;
+  float y = -transform().size().y / 2.0f + paddingTop - motion_.offset();
   for (const auto& child : gameObject().children()) {
     if (child->isDestroyed() || !child->activeSelf()) {
       continue;
@@ -54,18 +54,35 @@ void ScrollList::layout() {
   }
 }
 
-void ScrollList::update(float) {
-  const float wheel = Input::state().scroll;
-  if (wheel != 0.0f && transform().containsPoint(Input::pointerPosition())) {
-    setScrollOffset(offset_ + wheel);
+void ScrollList::update(float dt) {
+  motion_.setMaxOffset(maxScrollOffset());
+  const bool over = transform().containsPoint(Input::pointerPosition());
+  if (over && Input::pointerDown()) {
+    motion_.stop();
   }
+  const float wheel = Input::state().scroll;
+  if (wheel != 0.0f && over && !motion_.isDragging()) {
+    motion_.jumpTo(motion_.offset() + wheel);
+  }
+  motion_.advance(dt);
   layout();
 }
 
+void ScrollList::onPointerDown(Vec2 position) {
+  lastDrag_ = position;
+  motion_.beginDrag(Time::time());
+}
+
 void ScrollList::onPointerDrag(Vec2 position) {
-  setScrollOffset(offset_ - (position.y - lastDrag_.y));
+  motion_.setMaxOffset(maxScrollOffset());
+  motion_.dragBy(-(position.y - lastDrag_.y), Time::time());
   lastDrag_ = position;
   layout();
+}
+
+void ScrollList::onPointerUp(Vec2 position) {
+  onPointerDrag(position);
+  motion_.endDrag(Time::time());
 }
 
 void ScrollList::draw(Renderer& renderer) const {

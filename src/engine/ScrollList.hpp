@@ -2,12 +2,16 @@
 
 #include "engine/Color.hpp"
 #include "engine/Component.hpp"
+#include "engine/ScrollMotion.hpp"
 
 namespace peelora {
 
-// A vertical scrolling list: the object's children are stacked from the top of its rect in tree
-// order (each by its scaled rect height, spacing apart), centred across, and clipped to the rect.
-// Dragging or the wheel over it scrolls, within 0 .. contentHeight - visible height.
+// A vertical scrolling list as on a phone: the object's children are stacked from the top of its
+// rect in tree order (each by its scaled rect height, spacing apart), centred across, and clipped
+// to the rect; rows wholly outside it are neither drawn nor hit. The list follows a drag (a press
+// on a row's button that moves hands over to the list), keeps moving after a fling and slows down,
+// gives a little past either end and springs back (ScrollMotion), and moves by the mouse wheel.
+// A touch anywhere on a moving list stops it.
 class ScrollList : public Component {
  public:
   float spacing = 10.0f;
@@ -15,11 +19,15 @@ class ScrollList : public Component {
   float paddingBottom = 0.0f;
   Color backgroundColor = Color::clear();
 
-  float scrollOffset() const { return offset_; }
+  // 0 at the top; past the ends (negative, or above maxScrollOffset) while it gives.
+  float scrollOffset() const { return motion_.offset(); }
+  // Puts the list there at once (clamped to the range) and stops it.
   void setScrollOffset(float offset);
   void scrollToTop() { setScrollOffset(0.0f); }
   float contentHeight() const;
   float maxScrollOffset() const;
+  // Flung or springing back; not while a finger holds it.
+  bool isMoving() const { return motion_.isMoving(); }
   // Places the children now (the list also does it every frame).
   void layout();
 
@@ -30,11 +38,12 @@ class ScrollList : public Component {
   bool isRaycastTarget() const override { return true; }
   bool handlesPointer() const override { return true; }
   bool handlesDrag() const override { return true; }
-  void onPointerDown(Vec2 position) override { lastDrag_ = position; }
+  void onPointerDown(Vec2 position) override;
   void onPointerDrag(Vec2 position) override;
+  void onPointerUp(Vec2 position) override;
 
  private:
-  float offset_ = 0.0f;
+  ScrollMotion motion_;
   Vec2 lastDrag_{};
 };
 

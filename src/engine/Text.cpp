@@ -28,6 +28,7 @@ TextStyle Text::style() const {
   s.alignment = alignment;
   s.fontStyle = fontStyle;
   s.wrap = wrap;
+  s.ellipsis = ellipsis;
   s.font = font;
   return s;
 }

@@ -20,6 +20,8 @@ class Text : public Graphic {
   FontStyle fontStyle = FontStyle::Normal;
   bool richText = true;
   bool wrap = true;
+  // Without wrap: a text too wide for the rect ends in "\u2026" instead of running out of it.
+  bool ellipsis = false;
   std::string font;
 
   std::vector<TextRun> runs() const;

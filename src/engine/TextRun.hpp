@@ -30,6 +30,8 @@ struct TextStyle {
   TextAnchor alignment = TextAnchor::MiddleCenter;
   FontStyle fontStyle = FontStyle::Normal;
   bool wrap = true;
+  // One line cut short with an ellipsis when too wide (only without wrap).
+  bool ellipsis = false;
   // Font resource path; empty for the default font.
   std::string font;
   // Draw a caret after this many bytes of the concatenated runs; -1 for none (input fields).

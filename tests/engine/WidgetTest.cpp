@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -5,6 +6,7 @@
 
 #include "WidgetFixture.hpp"
 #include "engine/Button.hpp"
+#include "engine/DrawOrder.hpp"
 #include "engine/Dropdown.hpp"
 #include "engine/InputField.hpp"
 #include "engine/ScrollList.hpp"
@@ -176,10 +178,10 @@ TEST_F(Widgets, ScrollListStacksItsRowsAndADragOverARowScrollsInsteadOfClicking)
   driver.press({500, 400});
   driver.dragTo({500, 300});
   driver.dragTo({500, 100});
-  driver.release();
-  EXPECT_EQ(clicks, 0);
   EXPECT_FLOAT_EQ(list.scrollOffset(), 300.0f);
   EXPECT_FLOAT_EQ(listObject.findChild("row3")->transform().position().y, 50.0f);
+  driver.release();
+  EXPECT_EQ(clicks, 0);
 
   driver.tapAt({500, 20});
   EXPECT_EQ(clicks, 1);
@@ -201,6 +203,28 @@ TEST_F(Widgets, RowsScrolledOutOfTheListCannotBeClicked) {
   EXPECT_EQ(clicks, 0);
   driver.tapAt({500, 650});
   EXPECT_EQ(clicks, 1);
+}
+
+}  // namespace
+}  // namespace peelora::test
+
+namespace peelora::test {
+namespace {
+
+TEST_F(Widgets, RowsOfAScrollListThatLieOutsideItAreNotDrawn) {
+  GameObject& listObject = place("list", {0, 0, 1000, 300});
+  listObject.addComponent<ScrollList>().spacing = 0;
+  std::vector<UiImage*> images;
+  for (int i = 0; i < 10; ++i) images.push_back(&place("row", {0, 0, 1000, 100}, &listObject).addComponent<UiImage>());
+  driver.frame();
+  const auto drawn = DrawOrder::of({&scene()});
+  auto isDrawn = [&](UiImage* image) { return std::find(drawn.begin(), drawn.end(), image) != drawn.end(); };
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(isDrawn(images[i]), i < 3) << i;
+  listObject.getComponent<ScrollList>()->setScrollOffset(250);
+  const auto scrolled = DrawOrder::of({&scene()});
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(std::find(scrolled.begin(), scrolled.end(), images[i]) != scrolled.end(), i >= 2 && i <= 5) << i;
+  }
 }
 
 }  // namespace

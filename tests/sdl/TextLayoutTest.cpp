@@ -98,3 +98,37 @@ TEST(TextLayout, AWordWiderThanTheBoxStaysWholeOnItsOwnLine) {
 
 }  // namespace
 }  // namespace peelora
+
+namespace peelora {
+namespace {
+
+TEST(TextLayout, EllipsizeCutsBetweenCharactersAndDropsBlanksBeforeTheEllipsis) {
+  // 10 px a byte at size 20, so "\u2026" (3 bytes) is 30 px wide.
+  const struct {
+    std::string text;
+    float width;
+    std::string expected;
+  } table[] = {
+      {"Short", 100, "Short"},
+      {"Bartholomew", 100, "Barthol\u2026"},
+      {"abcdef ghij", 100, "abcdef\u2026"},
+      {"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", 100, "\u00e9\u00e9\u00e9\u2026"},
+      {"Bartholomew", 10, "\u2026"},
+  };
+  for (const auto& row : table) {
+    const auto runs = TextLayout::ellipsize({{row.text, 20}}, row.width, fakeMeasure);
+    ASSERT_EQ(runs.size(), 1u) << row.text;
+    EXPECT_EQ(runs[0].text, row.expected) << row.text;
+  }
+}
+
+TEST(TextLayout, EllipsizeKeepsTheSizesOfRichTextRuns) {
+  // "Big" is 30 px wide, each later byte 5 px, the ellipsis after them 15 px.
+  const auto runs = TextLayout::ellipsize({{"Big", 20}, {" small words", 10}}, 70, fakeMeasure);
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0], (TextRun{"Big", 20}));
+  EXPECT_EQ(runs[1], (TextRun{" smal\u2026", 10}));
+}
+
+}  // namespace
+}  // namespace peelora

@@ -1,5 +1,8 @@
 #include "tests/server/ServerContractTest.hpp"
 
+#include <algorithm>
+#include <functional>
+
 namespace peelora::server::testing {
 
 using nlohmann::json;
@@ -69,49 +72,97 @@ TEST_P(ServerContractTest, TheCatalogueIsListedAndGrowsByAddedPictures) {
   EXPECT_EQ(*found, picture(url));
 
   TestResponse again = client().call("addPicture", {{"pictureDto", picture(url).dump()}, {"secret", SECRET}});
-  EXPECT_EQ(again.status, 409);
-  EXPECT_EQ(again.json()["error"]["status"], "ALREADY_EXISTS");
+  EXPECT_EQ(again.status, 400);
+  EXPECT_EQ(again.json()["error"]["status"], "INVALID_ARGUMENT");
+  EXPECT_EQ(again.json()["error"]["message"], "The catalogue already holds a picture with this url");
+  // Compared exactly, as the administration screen compares: another letter case is a new address.
+  std::string otherCase = url;
+  otherCase.replace(otherCase.find("admin.test"), 10, "ADMIN.test");
+  EXPECT_EQ(client().call("addPicture", {{"pictureDto", picture(otherCase).dump()}, {"secret", SECRET}}).status, 200);
   // The address the server hands out for a bundled picture is in the catalogue too.
   std::string bundled;
   for (const json& p : all) {
     if (p["url"].get<std::string>().rfind(baseUrl(), 0) == 0) bundled = p["url"];
   }
   ASSERT_FALSE(bundled.empty());
-  EXPECT_EQ(client().call("addPicture", {{"pictureDto", picture(bundled).dump()}, {"secret", SECRET}}).status, 409);
+  EXPECT_EQ(client().call("addPicture", {{"pictureDto", picture(bundled).dump()}, {"secret", SECRET}}).status, 400);
   if (!sharedDatabase) {
-    EXPECT_EQ(client().result("getAllPictures", {{"secret", SECRET}}).size(), all.size() + 1);
+    EXPECT_EQ(client().result("getAllPictures", {{"secret", SECRET}}).size(), all.size() + 2);
   }
 }
 
-TEST_P(ServerContractTest, APictureWithoutFourNamedOptionsOrACorrectOneIsRefused) {
-  auto without = [&](const std::string& key) {
-    json p = picture("http://admin.test/" + uniqueName() + ".png");
-    p.erase(key);
-    return p.dump();
-  };
-  json noCorrect = picture("http://admin.test/" + uniqueName() + ".png");
-  noCorrect["option2"]["correct"] = false;
-  json emptyName = picture("http://admin.test/" + uniqueName() + ".png");
-  emptyName["option3"]["name"] = "";
-  json nullName = picture("http://admin.test/" + uniqueName() + ".png");
-  nullName["option1"]["name"] = nullptr;
-  json badFlag = picture("http://admin.test/" + uniqueName() + ".png");
-  badFlag["allowedFreePlay"] = "yes";
+TEST_P(ServerContractTest, EachRefusedPictureGetsItsOwnPlainMessageAndNothingIsStored) {
+  // Each row changes one thing of a good picture; the url of each is new.
+  using Change = std::function<void(json&)>;
   struct Case {
-    json pictureDto;
-    std::string mentions;
+    const char* label;
+    Change change;
+    std::string message;
   };
   const Case cases[] = {
-      {without("option4"), "option4"}, {emptyName.dump(), "option3.name"}, {nullName.dump(), "option1.name"},
-      {noCorrect.dump(), "correct"},   {without("url"), "url"},            {without("category"), "category"},
-      {badFlag.dump(), "allowedFreePlay"}, {"{not json", "pictureDto"},    {picture("x").dump().substr(1), "pictureDto"},
-      {json::object({{"category", "x"}}), "pictureDto"},
+      {"ftp address", [](json& p) { p["url"] = "ftp://admin.test/a.png"; },
+       "The picture's url must be an http or https address"},
+      {"no scheme", [](json& p) { p["url"] = "admin.test/a.png"; }, "The picture's url must be an http or https address"},
+      {"no host", [](json& p) { p["url"] = "https:///a.png"; }, "The picture's url must be an http or https address"},
+      {"a blank inside", [](json& p) { p["url"] = "https://admin.test/a b.png"; },
+       "The picture's url must be an http or https address"},
+      {"script address", [](json& p) { p["url"] = "javascript:alert(1)"; },
+       "The picture's url must be an http or https address"},
+      {"empty category", [](json& p) { p["category"] = "  "; }, "The picture's category is empty"},
+      {"unknown category", [](json& p) { p["category"] = "Dinosaurs"; },
+       "The category \"Dinosaurs\" is not one of the catalogue's categories: Animals, "},
+      {"category in another case", [](json& p) { p["category"] = "animals"; },
+       "The category \"animals\" is not one of the catalogue's categories: Animals, "},
+      {"empty option name", [](json& p) { p["option3"]["name"] = ""; }, "Option 3 has no name"},
+      {"blank option name", [](json& p) { p["option1"]["name"] = " \t"; }, "Option 1 has no name"},
+      {"repeated option name", [](json& p) { p["option4"]["name"] = " answer 2 "; },
+       "Options 2 and 4 have the same name"},
+      {"no correct option", [](json& p) { p["option2"]["correct"] = false; }, "No option is marked correct"},
+      {"missing key", [](json& p) { p.erase("shouldBeScaled"); }, "The picture has no \"shouldBeScaled\""},
+      {"extra key", [](json& p) { p["width"] = 550; }, "The picture has an unknown key \"width\""},
+      {"null url", [](json& p) { p["url"] = nullptr; }, "The picture's \"url\" must be text"},
+      {"flag as text", [](json& p) { p["allowedFreePlay"] = "yes"; },
+       "The picture's \"allowedFreePlay\" must be true or false"},
+      {"version as float", [](json& p) { p["challengeVersion"] = 1.5; },
+       "The picture's \"challengeVersion\" must be a whole number of 32 bits"},
+      {"version beyond 32 bits", [](json& p) { p["challengeVersion"] = int64_t{1} << 40; },
+       "The picture's \"challengeVersion\" must be a whole number of 32 bits"},
+      {"option as text", [](json& p) { p["option2"] = "Answer 2"; },
+       "The picture's \"option2\" must be an object with \"name\" and \"correct\""},
+      {"option without correct", [](json& p) { p["option4"].erase("correct"); },
+       "The picture's \"option4\" has no \"correct\""},
+      {"option with extra key", [](json& p) { p["option1"]["image"] = "x"; },
+       "The picture's \"option1\" has an unknown key \"image\""},
+      {"a list", [](json& p) { p = json::array({p}); }, "The picture must be a JSON object"},
   };
   for (const Case& row : cases) {
-    TestResponse response = client().call("addPicture", {{"pictureDto", row.pictureDto}, {"secret", SECRET}});
-    EXPECT_EQ(response.status, 400) << row.pictureDto;
-    EXPECT_NE(response.body.find(row.mentions), std::string::npos) << response.body;
+    const std::string url = "http://admin.test/" + uniqueName() + ".png";
+    json p = picture(url);
+    row.change(p);
+    TestResponse response = client().call("addPicture", {{"pictureDto", p.dump()}, {"secret", SECRET}});
+    EXPECT_EQ(response.status, 400) << row.label;
+    EXPECT_EQ(response.json()["error"]["status"], "INVALID_ARGUMENT") << row.label;
+    const std::string message = response.json()["error"]["message"];
+    // The list of categories ends the message; over a shared database it may hold more.
+    if (row.message.back() == ' ') {
+      EXPECT_EQ(message.substr(0, row.message.size()), row.message) << row.label;
+      EXPECT_NE(message.find("Places"), std::string::npos) << row.label;
+    } else {
+      EXPECT_EQ(message, row.message) << row.label;
+    }
+    json all = client().result("getAllPictures", {{"secret", SECRET}});
+    EXPECT_TRUE(std::none_of(all.begin(), all.end(), [&](const json& stored) { return stored["url"] == url; }))
+        << row.label << " was stored";
   }
+  TestResponse notJson = client().call("addPicture", {{"pictureDto", "{not json"}, {"secret", SECRET}});
+  EXPECT_EQ(notJson.json()["error"]["message"], "The picture is not JSON text");
+}
+
+TEST_P(ServerContractTest, APictureMayHaveSeveralCorrectOptionsAndAnHttpsAddress) {
+  json p = picture("HTTPS://admin.test/" + uniqueName() + ".png");
+  p["option4"]["correct"] = true;
+  TestResponse response = client().call("addPicture", {{"pictureDto", p.dump()}, {"secret", SECRET}});
+  EXPECT_EQ(response.status, 200) << response.body;
 }
 
 }  // namespace peelora::server::testing

@@ -272,7 +272,8 @@ void SdlRenderer::drawText(const std::vector<TextRun>& runs, const Rect& box, co
   };
   const Rect out = letterbox_.designToWindow(box);
   paintBackground();
-  const TextLayout layout = TextLayout::layout(runs, out.width, out.height, style.alignment, style.wrap,
+  const TextLayout layout = TextLayout::layout(style.ellipsis && !style.wrap ? TextLayout::ellipsize(runs, out.width, measure) : runs,
+                                               out.width, out.height, style.alignment, style.wrap,
                                                style.caretIndex, measure);
   const Vec2 centre = out.centre();
   const float radians = rotation * 3.14159265f / 180.0f;

@@ -156,4 +156,67 @@ TextLayout TextLayout::layout(const std::vector<TextRun>& runs, float boxWidth, 
   return result;
 }
 
+namespace {
+
+constexpr const char* ELLIPSIS = "\u2026";
+
+bool isContinuationByte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+
+// The first `bytes` bytes of the runs put together.
+std::vector<TextRun> prefixOf(const std::vector<TextRun>& runs, size_t bytes) {
+  std::vector<TextRun> out;
+  for (const TextRun& run : runs) {
+    if (bytes == 0) break;
+    const size_t take = std::min(bytes, run.text.size());
+    out.push_back(TextRun{run.text.substr(0, take), run.fontSize});
+    bytes -= take;
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<TextRun> TextLayout::ellipsize(const std::vector<TextRun>& runs, float boxWidth, const Measure& measure) {
+  auto widthOf = [&](const std::vector<TextRun>& parts) {
+    float w = 0;
+    for (const TextRun& part : parts) w += measure(part.text, part.fontSize).width;
+    return w;
+  };
+  if (runs.empty() || widthOf(runs) <= boxWidth) return runs;
+  std::string all;
+  for (const TextRun& run : runs) all += run.text;
+  std::vector<size_t> cuts;  // byte counts that end on a character boundary
+  for (size_t i = 1; i < all.size(); ++i) {
+    if (!isContinuationByte(all[i])) cuts.push_back(i);
+  }
+  auto cutAt = [&](size_t bytes) {
+    std::vector<TextRun> cut = prefixOf(runs, bytes);
+    while (!cut.empty()) {
+      std::string& text = cut.back().text;
+      text.erase(text.find_last_not_of(" \t") + 1);
+      if (!text.empty()) break;
+      cut.pop_back();
+    }
+    const float size = cut.empty() ? runs.front().fontSize : cut.back().fontSize;
+    if (cut.empty()) {
+      cut.push_back(TextRun{ELLIPSIS, size});
+    } else {
+      cut.back().text += ELLIPSIS;
+    }
+    return cut;
+  };
+  // The longest cut that fits; widths grow with the cut, so a binary search finds it.
+  size_t low = 0;
+  size_t high = cuts.size();
+  while (low < high) {
+    const size_t mid = (low + high + 1) / 2;
+    if (widthOf(cutAt(cuts[mid - 1])) <= boxWidth) {
+      low = mid;
+    } else {
+      high = mid - 1;
+    }
+  }
+  return cutAt(low == 0 ? 0 : cuts[low - 1]);
+}
+
 }  // namespace peelora

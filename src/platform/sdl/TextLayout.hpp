@@ -42,6 +42,10 @@ class TextLayout {
   static TextLayout layout(const std::vector<TextRun>& runs, float boxWidth, float boxHeight, TextAnchor anchor,
                            bool wrap, int caretIndex, const Measure& measure);
 
+  // The runs cut short with "…" so that they fit one line of boxWidth, or as they are when they
+  // fit already. Cuts fall between UTF-8 characters; blanks before the ellipsis go.
+  static std::vector<TextRun> ellipsize(const std::vector<TextRun>& runs, float boxWidth, const Measure& measure);
+
   const std::vector<Piece>& pieces() const { return pieces_; }
   const std::optional<Caret>& caret() const { return caret_; }
   // Size of the laid-out text (widest line, sum of line heights).
