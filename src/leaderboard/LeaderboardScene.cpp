@@ -93,9 +93,11 @@ void LeaderboardScene::build(Scene& scene) {
   crownImage.raycastTarget = false;
   L::label(scene, winner, "Caption", {-280, -80, 720, 60}, "Last week's winner", 40, SOFT_INK).alignment =
       TextAnchor::MiddleLeft;
-  controller.previousWinnerText =
-      &oneLine(L::label(scene, winner, "PreviousWinner", {-280, -20, 720, 90}, "No winner yet", 58, INK),
-               TextAnchor::MiddleLeft);
+  // Name and points in one line of text; a long name wraps rather than cutting the points off.
+  Text& winnerLine = L::label(scene, winner, "PreviousWinner", {-280, -30, 720, 120}, "No winner yet", 50, INK);
+  winnerLine.alignment = TextAnchor::MiddleLeft;
+  winnerLine.richText = false;
+  controller.previousWinnerText = &winnerLine;
 
   controller.currentPoints = &L::label(scene, canvas, "CurrentPoints", {60, 536, 960, 96}, "", 58, Color::white());
 

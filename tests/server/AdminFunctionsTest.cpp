@@ -1,4 +1,5 @@
 #include "tests/server/ServerContractTest.hpp"
+#include "server/functions/AdminFunctions.hpp"
 
 #include <algorithm>
 #include <functional>
@@ -77,7 +78,7 @@ TEST_P(ServerContractTest, TheCatalogueIsListedAndGrowsByAddedPictures) {
   EXPECT_EQ(again.json()["error"]["message"], "The catalogue already holds a picture with this url");
   // Compared exactly, as the administration screen compares: another letter case is a new address.
   std::string otherCase = url;
-  otherCase.replace(otherCase.find("admin.test"), 10, "ADMIN.test");
+  otherCase.replace(otherCase.rfind(".png"), 4, ".PNG");
   EXPECT_EQ(client().call("addPicture", {{"pictureDto", picture(otherCase).dump()}, {"secret", SECRET}}).status, 200);
   // The address the server hands out for a bundled picture is in the catalogue too.
   std::string bundled;
@@ -158,11 +159,25 @@ TEST_P(ServerContractTest, EachRefusedPictureGetsItsOwnPlainMessageAndNothingIsS
   EXPECT_EQ(notJson.json()["error"]["message"], "The picture is not JSON text");
 }
 
-TEST_P(ServerContractTest, APictureMayHaveSeveralCorrectOptionsAndAnHttpsAddress) {
-  json p = picture("HTTPS://admin.test/" + uniqueName() + ".png");
+TEST(AddPictureChecks, WebAddressesAreHttpOrHttpsWithAHost) {
+  const struct {
+    const char* url;
+    bool accepted;
+  } table[] = {{"http://pictures.test/a.png", true},   {"HTTPS://pictures.test/a.png?size=2", true},
+               {"https://127.0.0.1:8080/p.png", true}, {"ftp://pictures.test/a.png", false},
+               {"file:///etc/passwd", false},          {"https://", false},
+               {"//pictures.test/a.png", false},       {"https://pictures.test/a\tb.png", false},
+               {"data:image/png;base64,AAAA", false}};
+  for (const auto& row : table) EXPECT_EQ(AdminFunctions::isWebAddress(row.url), row.accepted) << row.url;
+}
+
+TEST(AddPictureChecks, SeveralCorrectOptionsAreAccepted) {
+  json p = picture("https://pictures.test/a.png");
   p["option4"]["correct"] = true;
-  TestResponse response = client().call("addPicture", {{"pictureDto", p.dump()}, {"secret", SECRET}});
-  EXPECT_EQ(response.status, 200) << response.body;
+  const PictureRecord read = AdminFunctions::readPicture(p.dump(), {"Animals"});
+  EXPECT_TRUE(read.options[1].correct);
+  EXPECT_TRUE(read.options[3].correct);
+  EXPECT_EQ(read.url, "https://pictures.test/a.png");
 }
 
 }  // namespace peelora::server::testing
