@@ -27,7 +27,6 @@ class LeaderboardFixture : public RoundsFixture {
                              LeaderboardSceneManager::BRONZE_MEDAL, LeaderboardSceneManager::TOP100_MEDAL}) {
       Resources::registerImage(path, pictureOfSize(64, 64));
     }
-    SharedData::setPreviousTopUsers(0, {});
     serveMetadata(42, WEEK - 36 * 3600);
     serveWeek({}, 0);
     servePreviousWeek({});
