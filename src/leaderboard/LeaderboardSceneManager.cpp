@@ -89,7 +89,7 @@ void LeaderboardSceneManager::update(float) {
 void LeaderboardSceneManager::onMetadata(const MetadataDto& metadata) {
   weeklyChallangeEndDate = metadata.lastWeeklyChallangeStart + SECONDS_PER_WEEK;
   currentDateTimeFromServer = static_cast<double>(metadata.currentTimestamp);
-  clockMovedAt_ = Time::time();
+  clockMovedAt_ = Time::realTime();
   lastWeeklyVersion = metadata.currentWeeklyChallange - 1;
   fetchPreviousLeaders(lastWeeklyVersion);
   invokeRepeating([this] { updateCountdown(); }, 1.0f, COUNTDOWN_PERIOD_SECONDS);
@@ -142,7 +142,7 @@ void LeaderboardSceneManager::addItemToLeaderBoard(int32_t rank, const std::stri
 
 void LeaderboardSceneManager::updateCountdown() {
   // Whatever calls it, the server's clock moves by the time that really passed.
-  const double now = Time::time();
+  const double now = Time::realTime();
   currentDateTimeFromServer += now - clockMovedAt_;
   clockMovedAt_ = now;
   if (countdown) {

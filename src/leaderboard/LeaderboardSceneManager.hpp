@@ -69,7 +69,7 @@ class LeaderboardSceneManager : public Component {
   static void onError(Ref<LeaderboardSceneManager> self, const FunctionsFailure& failure);
   Routine FillLeaderboard();
 
-  // Game time at which currentDateTimeFromServer was last moved.
+  // Real time (the device's clock) at which currentDateTimeFromServer was last moved.
   double clockMovedAt_ = 0;
 };
 
