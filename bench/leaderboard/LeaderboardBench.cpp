@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/Engine.hpp"
+#include "engine/GameObject.hpp"
 #include "engine/Log.hpp"
 #include "engine/SceneManager.hpp"
 #include "engine/ScrollList.hpp"

@@ -94,7 +94,7 @@ void LeaderboardScene::build(Scene& scene) {
   L::label(scene, winner, "Caption", {-280, -80, 720, 60}, "Last week's winner", 40, SOFT_INK).alignment =
       TextAnchor::MiddleLeft;
   // Name and points in one line of text; a long name wraps rather than cutting the points off.
-  Text& winnerLine = L::label(scene, winner, "PreviousWinner", {-280, -30, 720, 120}, "No winner yet", 50, INK);
+  Text& winnerLine = L::label(scene, winner, "PreviousWinner", {-280, -30, 720, 120}, "No winner yet", 44, INK);
   winnerLine.alignment = TextAnchor::MiddleLeft;
   winnerLine.richText = false;
   controller.previousWinnerText = &winnerLine;

@@ -24,6 +24,8 @@ namespace peelora {
 namespace {
 
 // Long enough for anything a scene shows when it starts, short enough for a soak test.
+// The leaderboard's scrolling list (the leaderboard's own library sits above this one).
+constexpr const char* LEADERBOARD_LIST = "Canvas/ListPanel/List";
 constexpr float SETTLE_SECONDS = 0.6f;
 // Waits on the backend and on downloads: real time, however fast the demo's frames run.
 constexpr double SCENE_TIMEOUT_SECONDS = 120.0;
@@ -135,8 +137,10 @@ Routine AutoPlayer::play() {
     if (scene == SceneNames::START_UP) {
       co_await playStartUp();
     } else if (scene == SceneNames::MAIN_MENU) {
-      if (finished >= games) break;
+      if (finished >= games && leaderboardLookedAt) break;
       co_await playMenu();
+    } else if (scene == SceneNames::LEADERBOARD) {
+      co_await playLeaderboard();
     } else if (scene == SceneNames::SINGLE_PLAYER_SCENE) {
       co_await playScratch();
     } else if (scene == SceneNames::GUESSING_SCENE) {
@@ -217,6 +221,12 @@ Routine AutoPlayer::createAccount() {
 Routine AutoPlayer::playMenu() {
   co_await seconds(SETTLE_SECONDS);
   co_await lookAtMenuDialogs();
+  // Once a game has counted, the leaderboard has the player's own row: looked at once a run.
+  if (finished > 0 && !leaderboardLookedAt) {
+    leaderboardLookedAt = true;
+    co_await tap("LeaderboardButton");
+    co_return;
+  }
   if (!menuLookedAt) {
     menuLookedAt = true;
     co_await screenshot(SceneNames::MAIN_MENU);
@@ -241,6 +251,31 @@ Routine AutoPlayer::playMenu() {
     co_await seconds(0.3f);
   }
   co_await tap("FreePlayButton");
+}
+
+Routine AutoPlayer::playLeaderboard() {
+  co_await seconds(SETTLE_SECONDS);
+  co_await until([] { return !active("LoadingScreen") || errorScreenShown(); });
+  if (errorScreenShown()) co_return;
+  // The countdown's first tick comes a second after the backend's clock.
+  co_await seconds(1.0f);
+  co_await screenshot(SceneNames::LEADERBOARD);
+  // A flick up the list, as a finger would, then a look once it has come to rest.
+  if (GameObject* list = SceneManager::find(LEADERBOARD_LIST)) {
+    const Rect rect = list->transform().worldRect();
+    const Vec2 from{rect.centre().x, rect.bottom() - 150.0f};
+    pointer.held = true;
+    pointer.position = from;
+    for (int step = 1; step <= 6; ++step) {
+      co_await nextFrame();
+      pointer.position = {from.x, from.y - 90.0f * static_cast<float>(step)};
+    }
+    co_await nextFrame();
+    pointer.held = false;
+    co_await seconds(2.5f);
+    co_await screenshot("LeaderboardScrolled");
+  }
+  co_await tap("BackButton");
 }
 
 Routine AutoPlayer::lookAtMenuDialogs() {

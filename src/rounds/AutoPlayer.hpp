@@ -14,8 +14,9 @@ namespace peelora {
 // when it comes, tries a too short name, then types a name of its own and creates the account),
 // looks at the main menu's dialogs and options, and plays whole games by itself (the daily
 // challenge once, then free play: strokes across the card, a press on one of the answers, "Next",
-// "Finish", back to the menu), writes each game's final points to the log and quits after the
-// last game. Lives among the kept objects.
+// "Finish", back to the menu), opens the leaderboard once after a game and flicks its list,
+// writes each game's final points to the log and quits after the last game. Lives among the
+// kept objects.
 // It scratches and presses with a pointer of its own, which the frame loop lays over the
 // platform's input (applyPointer), so its strokes, taps and typing go through the event system
 // exactly as a player's do: whatever covers a button catches the tap, as it would a finger.
@@ -50,6 +51,8 @@ class AutoPlayer : public Component {
   Routine playMenu();
   Routine lookAtMenuDialogs();
   Routine lookAtOptions();
+  // Looks at the leaderboard, flicks its list up, looks again and goes back to the menu.
+  Routine playLeaderboard();
   Routine playScratch();
   Routine playGuess();
   Routine playFinalScore();
@@ -74,6 +77,7 @@ class AutoPlayer : public Component {
   int finished = 0;
   int challengeAttempts = 0;
   bool menuLookedAt = false;
+  bool leaderboardLookedAt = false;
   int shots = 0;
   std::mt19937 random{20261223};
 };

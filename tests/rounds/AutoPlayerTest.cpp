@@ -1,4 +1,5 @@
 #include "RoundsFixture.hpp"
+#include "leaderboard/LeaderboardScene.hpp"
 #include "platform/services/KeyValueStore.hpp"
 #include "platform/services/PlatformHooks.hpp"
 #include "rounds/AutoPlayer.hpp"
@@ -24,6 +25,17 @@ class DemoMode : public test::RoundsFixture {
                                                 {"lastStarted", 1766448000},
                                                 {"currentTimestamp", 1766451600},
                                                 {"pictures", nlohmann::json::array()}});
+    // The leaderboard the demo opens once: this player among others, one name as long as names go.
+    SceneManager::registerScene(LeaderboardScene::NAME, LeaderboardScene::build);
+    functions->reply("getDbMetadata", {{"currentTimestamp", 1766451600},
+                                       {"lastWeeklyChallangeStart", 1766361600},
+                                       {"currentWeeklyChallange", 42}});
+    const nlohmann::json leaders = nlohmann::json::array(
+        {{{"username", "Wwwwwwwwwwwwwwwwwwwwwwww"}, {"currentWeeklyPoints", 123456789},
+          {"weeklyPoints", {{{"version", 41}, {"points", 987654}}}}},
+         {{"username", "Player123456"}, {"currentWeeklyPoints", 40}, {"weeklyPoints", nlohmann::json::array()}}});
+    functions->reply("weeklyTop100", {{"topPlayers", leaders}, {"playerPoints", 40}});
+    functions->reply("previousWeekTopUsers", {{"topPlayers", leaders}});
     fillCache(40);
   }
   void TearDown() override {

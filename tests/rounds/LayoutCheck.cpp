@@ -117,8 +117,10 @@ TextLayout::Metrics LayoutCheck::measure(std::string_view text, float size, bool
 
 TextLayout LayoutCheck::layout(const std::vector<TextRun>& runs, const Rect& box, const TextStyle& style) {
   const bool bold = style.fontStyle == FontStyle::Bold;
-  return TextLayout::layout(runs, box.width, box.height, style.alignment, style.wrap, -1,
-                            [&](std::string_view text, float size) { return measure(text, size, bold); });
+  const TextLayout::Measure measured = [&](std::string_view text, float size) { return measure(text, size, bold); };
+  // As the renderer does: a one-line label that asks for it is cut with an ellipsis first.
+  return TextLayout::layout(style.ellipsis && !style.wrap ? TextLayout::ellipsize(runs, box.width, measured) : runs,
+                            box.width, box.height, style.alignment, style.wrap, -1, measured);
 }
 
 void LayoutCheck::report(const std::string& state, const std::string& what) {

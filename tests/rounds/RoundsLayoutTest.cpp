@@ -2,6 +2,7 @@
 
 #include "LayoutCheck.hpp"
 #include "RoundsFixture.hpp"
+#include "leaderboard/LeaderboardScene.hpp"
 #include "app/NoticeOverlay.hpp"
 #include "core/GameFlow.hpp"
 #include "platform/services/PlatformHooks.hpp"
@@ -32,6 +33,17 @@ class RoundsLayout : public test::RoundsFixture {
                                                 {"lastStarted", 1766448000},
                                                 {"currentTimestamp", 1766451600},
                                                 {"pictures", nlohmann::json::array()}});
+    // The leaderboard the demo opens once: this player among others, one name as long as names go.
+    SceneManager::registerScene(LeaderboardScene::NAME, LeaderboardScene::build);
+    functions->reply("getDbMetadata", {{"currentTimestamp", 1766451600},
+                                       {"lastWeeklyChallangeStart", 1766361600},
+                                       {"currentWeeklyChallange", 42}});
+    const nlohmann::json leaders = nlohmann::json::array(
+        {{{"username", "Wwwwwwwwwwwwwwwwwwwwwwww"}, {"currentWeeklyPoints", 123456789},
+          {"weeklyPoints", {{{"version", 41}, {"points", 987654}}}}},
+         {{"username", "Player123456"}, {"currentWeeklyPoints", 40}, {"weeklyPoints", nlohmann::json::array()}}});
+    functions->reply("weeklyTop100", {{"topPlayers", leaders}, {"playerPoints", 40}});
+    functions->reply("previousWeekTopUsers", {{"topPlayers", leaders}});
     notice = &NoticeOverlay::create(SceneManager::keptObjects());
   }
 
