@@ -32,9 +32,8 @@ int main(int argc, char** argv) {
     }
     options->adminSecret = std::move(*secret);
   }
-  // With --admin the embedded backend knows the same administration secret as the screen.
   std::shared_ptr<peelora::EmbeddedBackend> embedded;
-  if (options->settings) embedded = std::make_shared<peelora::EmbeddedBackend>(*options->settings, options->adminSecret);
+  if (options->settings) embedded = std::make_shared<peelora::EmbeddedBackend>(*options->settings);
   peelora::App app(*options, embedded);
   return app.run();
 }
