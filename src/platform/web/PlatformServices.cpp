@@ -90,4 +90,7 @@ void PlatformServices::shutdown() {
 
 std::shared_ptr<BackendAddress> PlatformServices::backend() { return installed().backend; }
 
+// The browser's backend is the server that served the page; there is no local database to fail.
+bool PlatformServices::localDataUnreadable() { return false; }
+
 }  // namespace peelora
