@@ -14,12 +14,28 @@ for tool in node rsvg-convert; do
     exit 1
   fi
 done
+# The packaging tests install the catalogue with the programs; it is built from the pinned artwork.
+bash tools/catalogue/install.sh
+
+# The browser build (its libraries from source the first time) mostly waits on single-threaded
+# configure scripts, so it runs beside the sanitizer build instead of after it. Every package is
+# installed by now, so nothing else here needs apt while it runs.
+mkdir -p build-web
+setsid bash tools/web/build.sh >build-web/build.log 2>&1 &
+web_build=$!
+# A failure further on stops the browser build too, with everything it started.
+trap 'kill -- -"$web_build" 2>/dev/null || true' EXIT
+web_build_done() {
+  if ! wait "$web_build"; then
+    tail -n 60 build-web/build.log >&2
+    echo "test.sh: the browser build failed, see build-web/build.log" >&2
+    return 1
+  fi
+}
 # The fuzz targets first, for a short bounded time, so that a regression in the parsers shows here.
 bash tools/fuzz.sh 20
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPEELORA_SANITIZE=ON -DPEELORA_BENCH=OFF
 cmake --build build-asan
-# The packaging tests install the catalogue with the programs; it is built from the pinned artwork.
-bash tools/catalogue/install.sh
 cmake --build build-asan --target catalogue
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
@@ -30,4 +46,5 @@ export PEELORA_TEST_REQUIRE_POSTGRES=1
 bash tools/with-postgres.sh bash -c 'ctest --test-dir build-asan --output-on-failure -j "$(nproc)" --timeout 300 &&
   bash tools/test-whole.sh build-asan'
 # The browser build, played in a headless Chromium against this build's server.
+web_build_done
 PEELORA_SERVER=build-asan/peelora-server PEELORA_CATALOGUE=build-asan/catalogue/catalogue.json bash tools/web/test.sh
