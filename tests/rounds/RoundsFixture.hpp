@@ -16,6 +16,7 @@
 #include "engine/Canvas.hpp"
 #include "engine/Slider.hpp"
 #include "engine/Text.hpp"
+#include "leaderboard/LeaderboardScene.hpp"
 #include "menus/MenuScenes.hpp"
 #include "menus/PrivacyConsentDialog.hpp"
 #include "platform/net/ScriptedFunctionsClient.hpp"
@@ -133,6 +134,32 @@ class RoundsFixture : public SceneDriver {
     CurrentGame::numberOfRounds = rounds;
     if (FreePlayService::picsCacheL1.empty()) fillCache(4 * rounds);
     load("SinglePlayerScene");
+  }
+
+  // The backend a demo run meets: an account on this device, the day's challenge played already
+  // (so the demo looks at the countdown and goes on with free play), `addPoints` as the answer to
+  // every game, and the leaderboard it opens once: this player among others, one name as long as
+  // names go.
+  void scriptDemoBackend(const nlohmann::json& addPoints) {
+    functions->reply("getUserByDeviceId", {{"username", "Player123456"}, {"weeklyPoints", nlohmann::json::array()},
+                                           {"currentWeeklyPoints", 0}, {"lastWeeklyPosition", -1},
+                                           {"lastWeeklyVersion", -1}, {"isPremium", false}});
+    functions->reply("addPointsToUser", addPoints);
+    functions->reply("dailyChallengePictures", {{"status", "CHALLENGE-ALREADY-COMPLETED"},
+                                                {"challengeVersion", 3},
+                                                {"lastStarted", 1766448000},
+                                                {"currentTimestamp", 1766451600},
+                                                {"pictures", nlohmann::json::array()}});
+    SceneManager::registerScene(LeaderboardScene::NAME, LeaderboardScene::build);
+    functions->reply("getDbMetadata", {{"currentTimestamp", 1766451600},
+                                       {"lastWeeklyChallangeStart", 1766361600},
+                                       {"currentWeeklyChallange", 42}});
+    const nlohmann::json leaders = nlohmann::json::array(
+        {{{"username", "Wwwwwwwwwwwwwwwwwwwwwwww"}, {"currentWeeklyPoints", 123456789},
+          {"weeklyPoints", {{{"version", 41}, {"points", 987654}}}}},
+         {{"username", "Player123456"}, {"currentWeeklyPoints", 40}, {"weeklyPoints", nlohmann::json::array()}}});
+    functions->reply("weeklyTop100", {{"topPlayers", leaders}, {"playerPoints", 40}});
+    functions->reply("previousWeekTopUsers", {{"topPlayers", leaders}});
   }
 
   void serveConfig(std::map<std::string, std::string> values) {

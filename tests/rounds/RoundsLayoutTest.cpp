@@ -2,7 +2,6 @@
 
 #include "LayoutCheck.hpp"
 #include "RoundsFixture.hpp"
-#include "leaderboard/LeaderboardScene.hpp"
 #include "app/NoticeOverlay.hpp"
 #include "core/GameFlow.hpp"
 #include "platform/services/PlatformHooks.hpp"
@@ -23,27 +22,7 @@ class RoundsLayout : public test::RoundsFixture {
  protected:
   void SetUp() override {
     RoundsFixture::SetUp();
-    functions->reply("getUserByDeviceId", {{"username", "Player123456"}, {"weeklyPoints", nlohmann::json::array()},
-                                           {"currentWeeklyPoints", 0}, {"lastWeeklyPosition", -1},
-                                           {"lastWeeklyVersion", -1}, {"isPremium", false}});
-    functions->reply("addPointsToUser", {{"status", "NOT-ALLOWED"}, {"freePlayDailyCount", 10}});
-    // Played today already: the demo looks at the countdown and goes on with free play.
-    functions->reply("dailyChallengePictures", {{"status", "CHALLENGE-ALREADY-COMPLETED"},
-                                                {"challengeVersion", 3},
-                                                {"lastStarted", 1766448000},
-                                                {"currentTimestamp", 1766451600},
-                                                {"pictures", nlohmann::json::array()}});
-    // The leaderboard the demo opens once: this player among others, one name as long as names go.
-    SceneManager::registerScene(LeaderboardScene::NAME, LeaderboardScene::build);
-    functions->reply("getDbMetadata", {{"currentTimestamp", 1766451600},
-                                       {"lastWeeklyChallangeStart", 1766361600},
-                                       {"currentWeeklyChallange", 42}});
-    const nlohmann::json leaders = nlohmann::json::array(
-        {{{"username", "Wwwwwwwwwwwwwwwwwwwwwwww"}, {"currentWeeklyPoints", 123456789},
-          {"weeklyPoints", {{{"version", 41}, {"points", 987654}}}}},
-         {{"username", "Player123456"}, {"currentWeeklyPoints", 40}, {"weeklyPoints", nlohmann::json::array()}}});
-    functions->reply("weeklyTop100", {{"topPlayers", leaders}, {"playerPoints", 40}});
-    functions->reply("previousWeekTopUsers", {{"topPlayers", leaders}});
+    scriptDemoBackend({{"status", "NOT-ALLOWED"}, {"freePlayDailyCount", 10}});
     notice = &NoticeOverlay::create(SceneManager::keptObjects());
   }
 
