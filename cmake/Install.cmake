@@ -1,5 +1,6 @@
 # Install rules. `cmake --install build --prefix PREFIX` puts the programs in PREFIX/bin and their
-# files in PREFIX/share/peelora (assets, catalogue) and PREFIX/share/peelora-server (catalogue);
+# files in PREFIX/share/peelora (assets, catalogue) and PREFIX/share/peelora-server (catalogue,
+# the console's pages; the console's chart library is the system's, Debian's libjs-chart.js);
 # the programs find them relative to themselves, so the install can be moved. Build the catalogue
 # first (`cmake --build build --target catalogue`).
 #
@@ -42,6 +43,8 @@ install(FILES ${packaging_dir}/copyright ${generated_dir}/peelora/changelog.gz
 install(TARGETS peelora-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT server)
 install(DIRECTORY ${catalogue_build_dir}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/peelora-server/catalogue
         COMPONENT server PATTERN catalogue.stamp EXCLUDE)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/server/web/console/ DESTINATION ${CMAKE_INSTALL_DATADIR}/peelora-server/console
+        COMPONENT server)
 install(FILES ${packaging_dir}/copyright ${generated_dir}/peelora-server/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/peelora-server COMPONENT server)
 

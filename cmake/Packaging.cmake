@@ -1,6 +1,6 @@
 # Two Debian packages from the install rules (`cd build && cpack`): `peelora`, the game (component
 # game), and `peelora-server`, the backend with its systemd unit and system user (components server
-# and service). Dependencies come from dpkg-shlibdeps.
+# and service). Library dependencies come from dpkg-shlibdeps.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME peelora)
 set(CPACK_PACKAGE_VENDOR Tollbeck)
@@ -34,8 +34,9 @@ when no backend address is given.")
 
 set(CPACK_DEBIAN_PEELORA-SERVER_PACKAGE_NAME peelora-server)
 set(CPACK_DEBIAN_PEELORA-SERVER_PACKAGE_SECTION net)
-# systemd-sysusers makes the service's user in the maintainer script.
-set(CPACK_DEBIAN_PEELORA-SERVER_PACKAGE_DEPENDS "systemd | systemd-standalone-sysusers")
+# systemd-sysusers makes the service's user in the maintainer script; the console's charts are
+# drawn by the system's chart library, served from /usr/share/javascript/chart.js.
+set(CPACK_DEBIAN_PEELORA-SERVER_PACKAGE_DEPENDS "systemd | systemd-standalone-sysusers, libjs-chart.js")
 set(CPACK_DEBIAN_PEELORA-SERVER_DESCRIPTION "game backend of the Peelora picture-guessing game
 The backend's callable functions over HTTP, remote configuration, analytics and
 crash intake and picture hosting, on SQLite or PostgreSQL, run as a systemd

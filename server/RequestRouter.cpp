@@ -21,6 +21,19 @@ HttpResponse json(int status, std::string body) {
   return response;
 }
 
+HttpResponse movedTo(const char* location) {
+  HttpResponse moved;
+  moved.status = 301;
+  moved.contentType = "text/plain; charset=utf-8";
+  moved.headers = {{"Location", location}};
+  return moved;
+}
+
+// The console's pages: /console/ and below, except its APIs.
+bool isConsolePage(const std::string& path) {
+  return path == "/console" || (path.rfind("/console/", 0) == 0 && path.rfind("/console/api/", 0) != 0);
+}
+
 HttpResponse methodNotAllowed(const char* allowed) {
   HttpResponse response = RequestRouter::errorResponse("INVALID_ARGUMENT", "method not allowed here");
   response.status = 405;
@@ -49,13 +62,15 @@ HttpResponse guarded(const std::string& what, Work&& work) {
 }  // namespace
 
 RequestRouter::RequestRouter(const FunctionRegistry& functions, Store& store, const Clock& clock, WorkerPool& workers,
-                             const PictureFiles& pictures, const WebFiles& web, std::string region)
+                             const PictureFiles& pictures, const WebFiles& web, const ConsolePages& consolePages,
+                             std::string region)
     : functions_(functions),
       store_(store),
       clock_(clock),
       workers_(workers),
       pictures_(pictures),
       web_(web),
+      consolePages_(consolePages),
       regionPrefix_("/" + region + "/") {}
 
 HttpResponse RequestRouter::errorResponse(const std::string& status, const std::string& message) {
@@ -89,6 +104,7 @@ std::string RequestRouter::routeName(const std::string& path) const {
   }
   if (path.rfind("/pictures/", 0) == 0) return "/pictures";
   if (web_.enabled() && (path == "/play" || path.rfind("/play/", 0) == 0)) return "/play";
+  if (consolePages_.enabled() && isConsolePage(path)) return "/console";
   if (path.rfind(regionPrefix_, 0) == 0) {
     const std::string name = path.substr(regionPrefix_.size());
     return regionPrefix_ + (functions_.find(name) != nullptr ? name : "unknown");
@@ -134,14 +150,14 @@ void RequestRouter::dispatch(const std::string& path, HttpRequest&& request, Htt
   }
   if (web_.enabled() && (path == "/play" || path.rfind("/play/", 0) == 0)) {
     if (!get) return respond(methodNotAllowed("GET, HEAD"));
-    if (path == "/play") {
-      HttpResponse moved;
-      moved.status = 301;
-      moved.contentType = "text/plain; charset=utf-8";
-      moved.headers = {{"Location", "/play/"}};
-      return respond(std::move(moved));
-    }
+    if (path == "/play") return respond(movedTo("/play/"));
     return respond(web_.serve(path.substr(6), request.ifNoneMatch, request.acceptEncoding, request.method == "HEAD"));
+  }
+  if (consolePages_.enabled() && isConsolePage(path)) {
+    if (!get) return respond(methodNotAllowed("GET, HEAD"));
+    if (path == "/console") return respond(movedTo("/console/"));
+    return respond(
+        consolePages_.serve(path.substr(9), request.ifNoneMatch, request.acceptEncoding, request.method == "HEAD"));
   }
   if (path.rfind(regionPrefix_, 0) == 0 && path.find('/', regionPrefix_.size()) == std::string::npos) {
     if (!post) return respond(methodNotAllowed("POST"));

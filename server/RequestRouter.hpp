@@ -8,6 +8,7 @@
 #include "server/functions/FunctionRegistry.hpp"
 #include "server/http/HttpMessage.hpp"
 #include "server/store/Store.hpp"
+#include "server/web/ConsolePages.hpp"
 #include "server/web/WebFiles.hpp"
 
 namespace peelora::server {
@@ -18,6 +19,7 @@ namespace peelora::server {
 //   POST /analytics, /crash     intake
 //   GET  /pictures/{path}       bundled images
 //   GET  /play/{path}           the game for the browser, when a web root is set
+//   GET  /console/{path}        the operator console's pages (its APIs are under /console/api/)
 //   GET  /healthz               the process answers
 //   GET  /readyz                and its database does (503 while it does not)
 //   GET  /metrics               counters in the Prometheus text format
@@ -27,7 +29,8 @@ class RequestRouter {
   static constexpr const char* DEFAULT_REGION = "us-east4";
 
   RequestRouter(const FunctionRegistry& functions, Store& store, const Clock& clock, WorkerPool& workers,
-                const PictureFiles& pictures, const WebFiles& web, std::string region = DEFAULT_REGION);
+                const PictureFiles& pictures, const WebFiles& web, const ConsolePages& consolePages,
+                std::string region = DEFAULT_REGION);
 
   void handle(HttpRequest&& request, HttpRespond respond);
 
@@ -49,6 +52,7 @@ class RequestRouter {
   WorkerPool& workers_;
   const PictureFiles& pictures_;
   const WebFiles& web_;
+  const ConsolePages& consolePages_;
   const std::string regionPrefix_;  // "/us-east4/"
 };
 

@@ -13,6 +13,7 @@
 #include "server/catalogue/PictureFiles.hpp"
 #include "server/http/HttpServer.hpp"
 #include "server/store/StoreFactory.hpp"
+#include "server/web/ConsolePages.hpp"
 
 namespace peelora::server {
 
@@ -85,8 +86,15 @@ void Server::start() {
       ServerLog::error("The web root " + settings_.webRoot + " cannot be opened; /play/ is not served");
     }
   }
+  consolePages_ = std::make_unique<ConsolePages>(ConsolePages::installed());
+  if (!consolePages_->enabled()) {
+    ServerLog::warning("The console's pages are not installed beside the program; /console/ is not served");
+  } else if (!consolePages_->chartsEnabled()) {
+    ServerLog::warning(std::string("The chart library is missing (") + ConsolePages::CHART_FOLDER +
+                       ", Debian's libjs-chart.js); the console shows no charts");
+  }
   router_ = std::make_unique<RequestRouter>(backend_->functions(), *store_, *clock_, *workers_, *pictures_, *web_,
-                                            settings_.region);
+                                            *consolePages_, settings_.region);
   Metrics::setOpenConnections([http = http_.get()] { return http->openConnections(); });
   http_->run();
   ServerLog::info("serving " + store_->describe() + " on " + listenUrl() + " (functions at /" + settings_.region + "/)");

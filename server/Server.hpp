@@ -14,6 +14,7 @@ class Backend;
 class HttpServer;
 class PictureFiles;
 class WebFiles;
+class ConsolePages;
 class RequestRouter;
 class WorkerPool;
 
@@ -53,6 +54,7 @@ class Server {
   std::unique_ptr<Store> store_;
   std::unique_ptr<PictureFiles> pictures_;
   std::unique_ptr<WebFiles> web_;
+  std::unique_ptr<ConsolePages> consolePages_;
   std::unique_ptr<Backend> backend_;
   std::unique_ptr<WorkerPool> workers_;
   std::unique_ptr<RequestRouter> router_;

@@ -20,6 +20,8 @@ play=(
   libcli11-dev libcurl4-openssl-dev nlohmann-json3-dev libsqlite3-dev libboost-dev libpqxx-dev libpq-dev libicu-dev
   # the picture catalogue
   nodejs librsvg2-bin
+  # the charts of the backend's operator console, served by peelora-server
+  libjs-chart.js
 )
 test=(
   libgtest-dev libgmock-dev libbenchmark-dev sqlite3 postgresql redis-server redis-tools wrk curl file xvfb

@@ -18,6 +18,7 @@ HttpResponse notFound() {
   response.status = 404;
   response.contentType = "text/plain; charset=utf-8";
   response.body = "Not found\n";
+  response.headers = {{"X-Content-Type-Options", "nosniff"}};
   return response;
 }
 

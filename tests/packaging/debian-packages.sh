@@ -18,6 +18,7 @@ lintian --tag-display-limit 0 "$game_deb" "$server_deb" >"$scratch/lintian.log" 
 cat "$scratch/lintian.log"
 if grep -q '^E: ' "$scratch/lintian.log"; then fail "lintian found errors"; fi
 dpkg-deb -f "$server_deb" Depends | grep -q 'libsqlite3-0' || fail "peelora-server lacks its library dependencies"
+dpkg-deb -f "$server_deb" Depends | grep -q 'libjs-chart.js' || fail "peelora-server lacks the console's chart library"
 dpkg-deb -f "$game_deb" Depends | grep -q 'libsdl2-2.0-0' || fail "peelora lacks its library dependencies"
 
 # A throwaway root with an empty package database; the maintainer scripts run outside a chroot
@@ -44,6 +45,7 @@ STATE_DIRECTORY="$root/var/lib/peelora-server" start_server "$root/usr/bin/peelo
   --config "$root/etc/peelora-server/peelora-server.conf" --listen 127.0.0.1:0 \
   --catalogue "$root/usr/share/peelora-server/catalogue/catalogue.json" --admin-secret-file "$secret"
 [ "$(http_status "$server_url/healthz")" = 200 ] || fail "/healthz"
+[ "$(http_status "$server_url/console/")" = 200 ] || fail "the installed console's pages"
 
 # The game from its desktop entry.
 exec_line="$(sed -n 's/^Exec=//p' "$root/usr/share/applications/com.tollbeck.peelora.desktop")"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # An install works wherever it is moved to: `cmake --install` into a temporary prefix, the prefix
 # moved, then the game (headless, 30 frames, a screenshot) and the backend run from there and find
-# their assets and catalogue relative to themselves.
+# their assets, catalogue and console pages relative to themselves.
 # usage: relocated-install.sh BUILD_DIR
 source "$(dirname "$0")/lib.sh"
 build="$(cd "$1" && pwd)"
@@ -29,5 +29,6 @@ start_server "$prefix/bin/peelora-server" --listen 127.0.0.1:0 --db "sqlite:$scr
 picture="$(grep -m1 -o '"url": *"[^"]*"' "$prefix/share/peelora-server/catalogue/catalogue.json" |
   sed 's/.*"\([^"]*\)"$/\1/')"
 [ "$(http_status "$server_url/pictures/$picture")" = 200 ] || fail "a bundled picture is not served"
+[ "$(http_status "$server_url/console/js/main.js")" = 200 ] || fail "the console's pages are not served from the moved install"
 stop_server
 echo "relocated install: ok"

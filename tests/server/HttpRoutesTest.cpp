@@ -1,5 +1,7 @@
 #include "tests/server/ServerContractTest.hpp"
 
+#include "server/web/ConsolePages.hpp"
+
 namespace peelora::server::testing {
 
 using nlohmann::json;
@@ -12,6 +14,19 @@ TEST_P(ServerContractTest, HealthAndUnknownRoutes) {
   EXPECT_EQ(client().request("POST", "/eu-west1/getDbMetadata", R"({"data":null})").status, 404);
   TestResponse get = client().request("GET", "/us-east4/getDbMetadata");
   EXPECT_EQ(get.status, 405);
+}
+
+TEST_P(ServerContractTest, TheConsolesPagesAreServedUnderTheirStrictPolicy) {
+  TestResponse moved = client().request("GET", "/console");
+  EXPECT_EQ(moved.status, 301);
+  EXPECT_EQ(moved.header("location"), "/console/");
+  for (const std::string path : {"/console/", "/console/js/main.js", "/console/nothing.js"}) {
+    TestResponse page = client().request("GET", path);
+    EXPECT_EQ(page.status, path == "/console/nothing.js" ? 404 : 200) << path;
+    EXPECT_EQ(page.header("content-security-policy"), ConsolePages::CONTENT_SECURITY_POLICY) << path;
+  }
+  EXPECT_EQ(client().request("GET", "/console/").header("content-type"), "text/html; charset=utf-8");
+  EXPECT_EQ(client().request("POST", "/console/", "{}").status, 405);
 }
 
 TEST_P(ServerContractTest, BadRequestsGetAClearErrorNamingWhatIsWrong) {

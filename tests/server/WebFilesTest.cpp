@@ -2,25 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
+#include "tests/server/StaticFileHelpers.hpp"
 #include "tests/server/TempDir.hpp"
 
 namespace peelora::server::testing {
 
 namespace {
-
-void writeFile(const std::filesystem::path& path, const std::string& text) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string header(const HttpResponse& response, const std::string& name) {
-  for (const auto& [key, value] : response.headers) {
-    if (key == name) return value;
-  }
-  return "";
-}
 
 class WebFilesTest : public ::testing::Test {
  protected:

@@ -1,6 +1,7 @@
 """A small client of Chromium's DevTools protocol for the browser tests: starts a headless
-Chromium from Debian's package, opens one page and drives it as a phone would (touch), reads
-the page's console and takes screenshots."""
+Chromium from Debian's package, opens one page and drives it as a phone (touch) or a computer
+would, reads the page's console and the browser's own messages about it (a refused script or
+style, a failed load) and takes screenshots."""
 import base64
 import json
 import os
@@ -16,7 +17,7 @@ import websocket  # Debian's python3-websocket
 
 
 class Browser:
-    def __init__(self, width=412, height=860, scale=2):
+    def __init__(self, width=412, height=860, scale=2, mobile=True):
         executable = os.environ.get("PEELORA_CHROMIUM") or shutil.which("chromium")
         if not executable:
             raise RuntimeError("chromium not found (install Debian's chromium package or set PEELORA_CHROMIUM)")
@@ -47,9 +48,13 @@ class Browser:
         self.console = []
         self.call("Runtime.enable")
         self.call("Page.enable")
+        self.call("Log.enable")
+        self.resize(width, height, scale, mobile)
+
+    def resize(self, width, height, scale=2, mobile=True):
         self.call("Emulation.setDeviceMetricsOverride",
-                  width=width, height=height, deviceScaleFactor=scale, mobile=True)
-        self.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=1)
+                  width=width, height=height, deviceScaleFactor=scale, mobile=mobile)
+        self.call("Emulation.setTouchEmulationEnabled", enabled=mobile, maxTouchPoints=1)
         self.width, self.height = width, height
 
     def _drain(self):
@@ -62,6 +67,9 @@ class Browser:
             self.console.append(text)
         elif message.get("method") == "Runtime.exceptionThrown":
             d = message["params"]["exceptionDetails"]; self.console.append("exception: " + d.get("exception", {}).get("description", d.get("text", "")))
+        elif message.get("method") == "Log.entryAdded":
+            entry = message["params"]["entry"]
+            self.console.append("browser %s: %s %s" % (entry.get("level"), entry.get("text"), entry.get("url", "")))
 
     def call(self, method, **params):
         self.next_id += 1
@@ -108,8 +116,14 @@ class Browser:
         result = self.call("Runtime.evaluate", expression=expression, returnByValue=True, awaitPromise=True)
         return result.get("result", {}).get("value")
 
-    def screenshot(self, path):
-        data = self.call("Page.captureScreenshot", format="png")["data"]
+    def screenshot(self, path, whole_page=False):
+        """The viewport, or with whole_page the page from top to bottom."""
+        options = {}
+        if whole_page:
+            size = self.call("Page.getLayoutMetrics")["cssContentSize"]
+            options = {"captureBeyondViewport": True,
+                       "clip": {"x": 0, "y": 0, "width": self.width, "height": max(size["height"], self.height), "scale": 1}}
+        data = self.call("Page.captureScreenshot", format="png", **options)["data"]
         with open(path, "wb") as out:
             out.write(base64.b64decode(data))
 
