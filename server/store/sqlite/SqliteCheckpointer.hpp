@@ -23,9 +23,12 @@ namespace peelora::server {
 class SqliteCheckpointer {
  public:
   // A pass runs once the log has grown by this many pages since the last one.
-  static constexpr int WAL_PAGES_BEFORE_CHECKPOINT = 1000;
-  // From this log length on, the log is brought back to its beginning.
-  static constexpr int WAL_PAGES_BEFORE_RESTART = 4000;
+  static constexpr int WAL_PAGES_BEFORE_CHECKPOINT = 4000;
+  // From this log length on, the log is brought back to its beginning. Each restart pauses the
+  // writer for its last copy and two flushes, and a durable write at a million players adds about
+  // four pages to the log, so at 25,000 writes a second a log of 4,000 pages asked for a restart
+  // every 40 ms (the writer spent a quarter of its time in them); at this length it is a few a second.
+  static constexpr int WAL_PAGES_BEFORE_RESTART = 32768;
   // The writer copies at most about this many pages itself (a short pause of its commits).
   static constexpr int PAGES_LEFT_TO_WRITER = 256;
 
