@@ -10,10 +10,10 @@
 #include "leaderboard/LeaderboardScene.hpp"
 #include "platform/net/ScriptedFunctionsClient.hpp"
 #include "platform/sdl/SdlPlatform.hpp"
-#include "platform/services/MemoryAnalyticsClient.hpp"
-#include "platform/services/MemoryKeyValueStore.hpp"
-#include "platform/services/MemoryMobileServices.hpp"
-#include "platform/services/MemoryRemoteConfigClient.hpp"
+#include "platform/services/memory/MemoryAnalyticsClient.hpp"
+#include "platform/services/memory/MemoryKeyValueStore.hpp"
+#include "platform/services/memory/MemoryMobileServices.hpp"
+#include "platform/services/memory/MemoryRemoteConfigClient.hpp"
 
 namespace peelora {
 namespace {

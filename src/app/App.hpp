@@ -7,7 +7,7 @@
 #include "core/SceneNames.hpp"
 #include "platform/sdl/SdlPlatform.hpp"
 #include "platform/services/BackendLauncher.hpp"
-#include "platform/services/InstanceLock.hpp"
+#include "platform/services/desktop/InstanceLock.hpp"
 
 namespace peelora {
 

@@ -7,7 +7,7 @@
 #include "engine/Renderer.hpp"
 #include "engine/Scene.hpp"
 #include "platform/sdl/AssetDirectory.hpp"
-#include "platform/services/DesktopMobileServices.hpp"
+#include "platform/services/desktop/DesktopMobileServices.hpp"
 
 namespace peelora {
 

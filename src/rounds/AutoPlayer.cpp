@@ -15,8 +15,8 @@
 #include "engine/Time.hpp"
 #include "engine/Transform.hpp"
 #include "platform/net/ImageDecoder.hpp"
-#include "platform/services/DesktopMobileServices.hpp"
 #include "platform/services/PlatformHooks.hpp"
+#include "platform/services/desktop/DesktopMobileServices.hpp"
 #include "rounds/ScratchCard.hpp"
 
 namespace peelora {

@@ -8,7 +8,7 @@
 #include "engine/Text.hpp"
 #include "engine/Toggle.hpp"
 #include "platform/net/BackendAddress.hpp"
-#include "platform/services/DesktopDependencyCheck.hpp"
+#include "platform/services/desktop/DesktopDependencyCheck.hpp"
 
 namespace peelora {
 namespace {

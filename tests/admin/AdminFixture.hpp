@@ -7,7 +7,7 @@
 #include "admin/ImageAdderDao.hpp"
 #include "admin/ImageAdderScene.hpp"
 #include "admin/ImageAdderSceneManager.hpp"
-#include "platform/services/MemoryDependencyCheck.hpp"
+#include "platform/services/memory/MemoryDependencyCheck.hpp"
 
 namespace peelora::test {
 

@@ -10,8 +10,8 @@
 #include "engine/Dispatcher.hpp"
 #include "engine/Log.hpp"
 #include "platform/net/ScriptedFunctionsClient.hpp"
-#include "platform/services/MemoryDevice.hpp"
-#include "platform/services/MemoryKeyValueStore.hpp"
+#include "platform/services/memory/MemoryDevice.hpp"
+#include "platform/services/memory/MemoryKeyValueStore.hpp"
 
 namespace peelora::test {
 

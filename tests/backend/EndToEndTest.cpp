@@ -20,8 +20,8 @@
 #include "engine/Log.hpp"
 #include "platform/net/CurlFunctionsClient.hpp"
 #include "platform/net/HttpClient.hpp"
-#include "platform/services/MemoryDevice.hpp"
-#include "platform/services/MemoryKeyValueStore.hpp"
+#include "platform/services/memory/MemoryDevice.hpp"
+#include "platform/services/memory/MemoryKeyValueStore.hpp"
 #include "server/EmbeddedServer.hpp"
 
 namespace peelora {

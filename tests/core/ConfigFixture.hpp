@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Config.hpp"
-#include "platform/services/MemoryRemoteConfigClient.hpp"
+#include "platform/services/memory/MemoryRemoteConfigClient.hpp"
 
 namespace peelora::test {
 

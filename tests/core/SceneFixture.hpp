@@ -18,8 +18,8 @@
 #include "engine/Scene.hpp"
 #include "engine/SceneDriver.hpp"
 #include "engine/SceneManager.hpp"
-#include "platform/services/MemoryCrashReporter.hpp"
-#include "platform/services/MemoryDevice.hpp"
+#include "platform/services/memory/MemoryCrashReporter.hpp"
+#include "platform/services/memory/MemoryDevice.hpp"
 
 namespace peelora::test {
 

@@ -7,8 +7,8 @@
 #include "engine/InputField.hpp"
 #include "platform/services/DependencyCheck.hpp"
 #include "platform/services/KeyValueStore.hpp"
-#include "platform/services/MemoryCrashReporter.hpp"
-#include "platform/services/MemoryDependencyCheck.hpp"
+#include "platform/services/memory/MemoryCrashReporter.hpp"
+#include "platform/services/memory/MemoryDependencyCheck.hpp"
 
 namespace peelora::test {
 

@@ -9,10 +9,10 @@
 #include "TestHttpServer.hpp"
 #include "WaitFor.hpp"
 #include "platform/services/DataFile.hpp"
-#include "platform/services/DesktopDependencyCheck.hpp"
-#include "platform/services/DesktopDevice.hpp"
-#include "platform/services/InstanceLock.hpp"
 #include "platform/services/Settings.hpp"
+#include "platform/services/desktop/DesktopDependencyCheck.hpp"
+#include "platform/services/desktop/DesktopDevice.hpp"
+#include "platform/services/desktop/InstanceLock.hpp"
 
 namespace peelora {
 namespace {

@@ -12,16 +12,16 @@
 #include "platform/net/FunctionsClient.hpp"
 #include "platform/net/ImageDecoder.hpp"
 #include "platform/net/ImageDownload.hpp"
-#include "platform/services/DataFile.hpp"
 #include "platform/services/AnalyticsClient.hpp"
 #include "platform/services/CrashReporter.hpp"
+#include "platform/services/DataFile.hpp"
 #include "platform/services/DependencyCheck.hpp"
 #include "platform/services/Device.hpp"
-#include "platform/services/HttpAnalyticsClient.hpp"
-#include "platform/services/HttpCrashReporter.hpp"
 #include "platform/services/PlatformServices.hpp"
 #include "platform/services/RemoteConfigClient.hpp"
 #include "platform/services/embedded/EmbeddedBackend.hpp"
+#include "platform/services/http/HttpAnalyticsClient.hpp"
+#include "platform/services/http/HttpCrashReporter.hpp"
 
 namespace peelora {
 namespace {

@@ -9,8 +9,8 @@
 #include <iterator>
 #include <memory>
 
-#include "platform/services/MemoryKeyValueStore.hpp"
-#include "platform/services/SqliteKeyValueStore.hpp"
+#include "platform/services/desktop/SqliteKeyValueStore.hpp"
+#include "platform/services/memory/MemoryKeyValueStore.hpp"
 
 namespace peelora {
 namespace {

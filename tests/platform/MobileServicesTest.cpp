@@ -8,10 +8,10 @@
 #include "engine/Log.hpp"
 #include "engine/Time.hpp"
 #include "platform/net/ImageDecoder.hpp"
-#include "platform/services/DesktopMobileServices.hpp"
-#include "platform/services/EeaRegion.hpp"
-#include "platform/services/MemoryMobileServices.hpp"
 #include "platform/services/PlatformHooks.hpp"
+#include "platform/services/desktop/DesktopMobileServices.hpp"
+#include "platform/services/desktop/EeaRegion.hpp"
+#include "platform/services/memory/MemoryMobileServices.hpp"
 
 namespace peelora {
 namespace {

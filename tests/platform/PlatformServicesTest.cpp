@@ -7,7 +7,7 @@
 #include "platform/net/FunctionsClient.hpp"
 #include "platform/services/KeyValueStore.hpp"
 #include "platform/services/PlatformServices.hpp"
-#include "platform/services/SqliteKeyValueStore.hpp"
+#include "platform/services/desktop/SqliteKeyValueStore.hpp"
 
 namespace peelora {
 namespace {

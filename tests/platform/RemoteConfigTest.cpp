@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "TestHttpServer.hpp"
-#include "platform/services/HttpRemoteConfigClient.hpp"
-#include "platform/services/MemoryRemoteConfigClient.hpp"
+#include "platform/services/http/HttpRemoteConfigClient.hpp"
+#include "platform/services/memory/MemoryRemoteConfigClient.hpp"
 
 namespace peelora {
 namespace {

@@ -9,9 +9,9 @@
 
 #include "TestHttpServer.hpp"
 #include "WaitFor.hpp"
-#include "platform/services/HttpAnalyticsClient.hpp"
-#include "platform/services/HttpCrashReporter.hpp"
-#include "platform/services/UploadQueue.hpp"
+#include "platform/services/http/HttpAnalyticsClient.hpp"
+#include "platform/services/http/HttpCrashReporter.hpp"
+#include "platform/services/http/UploadQueue.hpp"
 
 namespace peelora {
 namespace {

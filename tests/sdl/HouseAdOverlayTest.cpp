@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "TempPath.hpp"
 #include "engine/Button.hpp"
 #include "engine/Canvas.hpp"
 #include "engine/Engine.hpp"
@@ -14,9 +15,8 @@
 #include "engine/UiImage.hpp"
 #include "platform/net/ImageDecoder.hpp"
 #include "platform/sdl/AssetDirectory.hpp"
-#include "platform/services/DesktopMobileServices.hpp"
-#include "platform/services/MemoryMobileServices.hpp"
-#include "TempPath.hpp"
+#include "platform/services/desktop/DesktopMobileServices.hpp"
+#include "platform/services/memory/MemoryMobileServices.hpp"
 
 namespace peelora {
 namespace {

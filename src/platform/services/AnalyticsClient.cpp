@@ -1,7 +1,7 @@
 #include "platform/services/AnalyticsClient.hpp"
 
-#include "platform/services/MemoryAnalyticsClient.hpp"
 #include "platform/services/ServiceSlot.hpp"
+#include "platform/services/memory/MemoryAnalyticsClient.hpp"
 
 namespace peelora {
 

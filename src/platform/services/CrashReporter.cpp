@@ -5,8 +5,8 @@
 #include <cxxabi.h>
 #include <typeinfo>
 
-#include "platform/services/MemoryCrashReporter.hpp"
 #include "platform/services/ServiceSlot.hpp"
+#include "platform/services/memory/MemoryCrashReporter.hpp"
 
 namespace peelora {
 

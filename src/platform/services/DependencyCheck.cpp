@@ -1,7 +1,7 @@
 #include "platform/services/DependencyCheck.hpp"
 
-#include "platform/services/MemoryDependencyCheck.hpp"
 #include "platform/services/ServiceSlot.hpp"
+#include "platform/services/memory/MemoryDependencyCheck.hpp"
 
 namespace peelora {
 

@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "platform/services/MemoryDevice.hpp"
 #include "platform/services/ServiceSlot.hpp"
+#include "platform/services/memory/MemoryDevice.hpp"
 
 namespace peelora {
 

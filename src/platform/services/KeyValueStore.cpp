@@ -1,7 +1,7 @@
 #include "platform/services/KeyValueStore.hpp"
 
-#include "platform/services/MemoryKeyValueStore.hpp"
 #include "platform/services/ServiceSlot.hpp"
+#include "platform/services/memory/MemoryKeyValueStore.hpp"
 
 namespace peelora {
 

@@ -1,7 +1,7 @@
 #include "platform/services/MobileServices.hpp"
 
-#include "platform/services/MemoryMobileServices.hpp"
 #include "platform/services/ServiceSlot.hpp"
+#include "platform/services/memory/MemoryMobileServices.hpp"
 
 namespace peelora {
 

@@ -1,7 +1,7 @@
 #include "platform/services/RemoteConfigClient.hpp"
 
-#include "platform/services/MemoryRemoteConfigClient.hpp"
 #include "platform/services/ServiceSlot.hpp"
+#include "platform/services/memory/MemoryRemoteConfigClient.hpp"
 
 namespace peelora {
 

@@ -1,4 +1,4 @@
-#include "platform/services/MemoryRemoteConfigClient.hpp"
+#include "platform/services/memory/MemoryRemoteConfigClient.hpp"
 
 namespace peelora {
 

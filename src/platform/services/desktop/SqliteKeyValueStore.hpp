@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/services/KeyValueStore.hpp"
-#include "platform/services/MemoryKeyValueStore.hpp"
+#include "platform/services/memory/MemoryKeyValueStore.hpp"
 
 struct sqlite3;
 

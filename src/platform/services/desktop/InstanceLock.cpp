@@ -1,4 +1,4 @@
-#include "platform/services/InstanceLock.hpp"
+#include "platform/services/desktop/InstanceLock.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>

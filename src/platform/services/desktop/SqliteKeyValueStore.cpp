@@ -1,4 +1,4 @@
-#include "platform/services/SqliteKeyValueStore.hpp"
+#include "platform/services/desktop/SqliteKeyValueStore.hpp"
 
 #include <sqlite3.h>
 

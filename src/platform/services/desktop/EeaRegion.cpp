@@ -1,4 +1,4 @@
-#include "platform/services/EeaRegion.hpp"
+#include "platform/services/desktop/EeaRegion.hpp"
 
 #include <algorithm>
 #include <array>

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/services/HouseInterstitial.hpp"
 #include "platform/services/MobileServices.hpp"
+#include "platform/services/desktop/HouseInterstitial.hpp"
 
 namespace peelora {
 

@@ -1,4 +1,4 @@
-#include "platform/services/HouseInterstitial.hpp"
+#include "platform/services/desktop/HouseInterstitial.hpp"
 
 #include "engine/Dispatcher.hpp"
 #include "engine/Log.hpp"

@@ -1,4 +1,4 @@
-#include "platform/services/HttpCrashReporter.hpp"
+#include "platform/services/http/HttpCrashReporter.hpp"
 
 #include <chrono>
 

@@ -15,13 +15,13 @@
 #include "platform/net/CurlFunctionsClient.hpp"
 #include "platform/net/FunctionsClient.hpp"
 #include "platform/net/HttpClient.hpp"
-#include "platform/services/DesktopDependencyCheck.hpp"
-#include "platform/services/DesktopDevice.hpp"
-#include "platform/services/DesktopMobileServices.hpp"
-#include "platform/services/HttpAnalyticsClient.hpp"
-#include "platform/services/HttpCrashReporter.hpp"
-#include "platform/services/HttpRemoteConfigClient.hpp"
-#include "platform/web/WebKeyValueStore.hpp"
+#include "platform/services/desktop/DesktopDependencyCheck.hpp"
+#include "platform/services/desktop/DesktopDevice.hpp"
+#include "platform/services/desktop/DesktopMobileServices.hpp"
+#include "platform/services/http/HttpAnalyticsClient.hpp"
+#include "platform/services/http/HttpCrashReporter.hpp"
+#include "platform/services/http/HttpRemoteConfigClient.hpp"
+#include "platform/services/web/WebKeyValueStore.hpp"
 
 namespace peelora {
 

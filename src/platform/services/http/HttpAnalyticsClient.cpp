@@ -1,4 +1,4 @@
-#include "platform/services/HttpAnalyticsClient.hpp"
+#include "platform/services/http/HttpAnalyticsClient.hpp"
 
 #include <chrono>
 

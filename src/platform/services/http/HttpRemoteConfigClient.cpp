@@ -1,4 +1,4 @@
-#include "platform/services/HttpRemoteConfigClient.hpp"
+#include "platform/services/http/HttpRemoteConfigClient.hpp"
 
 #include <chrono>
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/services/CrashReporter.hpp"
-#include "platform/services/UploadQueue.hpp"
+#include "platform/services/http/UploadQueue.hpp"
 
 namespace peelora {
 

@@ -1,4 +1,4 @@
-#include "platform/services/MemoryDevice.hpp"
+#include "platform/services/memory/MemoryDevice.hpp"
 
 namespace peelora {
 

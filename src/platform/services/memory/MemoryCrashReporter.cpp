@@ -1,4 +1,4 @@
-#include "platform/services/MemoryCrashReporter.hpp"
+#include "platform/services/memory/MemoryCrashReporter.hpp"
 
 namespace peelora {
 

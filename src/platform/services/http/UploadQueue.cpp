@@ -1,4 +1,4 @@
-#include "platform/services/UploadQueue.hpp"
+#include "platform/services/http/UploadQueue.hpp"
 
 #include <sstream>
 

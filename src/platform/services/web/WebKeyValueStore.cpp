@@ -1,4 +1,4 @@
-#include "platform/web/WebKeyValueStore.hpp"
+#include "platform/services/web/WebKeyValueStore.hpp"
 
 #include <emscripten.h>
 

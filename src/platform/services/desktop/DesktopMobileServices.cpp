@@ -1,4 +1,4 @@
-#include "platform/services/DesktopMobileServices.hpp"
+#include "platform/services/desktop/DesktopMobileServices.hpp"
 
 #include <chrono>
 #include <cstdlib>
@@ -10,8 +10,8 @@
 #include "engine/Log.hpp"
 #include "platform/net/ImageDecoder.hpp"
 #include "platform/services/DataFile.hpp"
-#include "platform/services/EeaRegion.hpp"
 #include "platform/services/PlatformHooks.hpp"
+#include "platform/services/desktop/EeaRegion.hpp"
 
 namespace peelora {
 

@@ -1,4 +1,4 @@
-#include "platform/services/MemoryAnalyticsClient.hpp"
+#include "platform/services/memory/MemoryAnalyticsClient.hpp"
 
 namespace peelora {
 

@@ -1,4 +1,4 @@
-#include "platform/services/MemoryDependencyCheck.hpp"
+#include "platform/services/memory/MemoryDependencyCheck.hpp"
 
 namespace peelora {
 

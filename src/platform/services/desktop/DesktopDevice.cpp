@@ -1,4 +1,4 @@
-#include "platform/services/DesktopDevice.hpp"
+#include "platform/services/desktop/DesktopDevice.hpp"
 
 #include <cstdio>
 #include <random>

@@ -1,4 +1,4 @@
-#include "platform/services/MemoryKeyValueStore.hpp"
+#include "platform/services/memory/MemoryKeyValueStore.hpp"
 
 namespace peelora {
 

@@ -1,4 +1,4 @@
-#include "platform/services/DesktopDependencyCheck.hpp"
+#include "platform/services/desktop/DesktopDependencyCheck.hpp"
 
 #include <unistd.h>
 

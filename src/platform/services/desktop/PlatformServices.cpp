@@ -10,14 +10,14 @@
 #include "platform/net/HttpClient.hpp"
 #include "platform/services/AnalyticsClient.hpp"
 #include "platform/services/CrashReporter.hpp"
-#include "platform/services/DesktopDependencyCheck.hpp"
-#include "platform/services/DesktopDevice.hpp"
-#include "platform/services/DesktopMobileServices.hpp"
-#include "platform/services/HttpAnalyticsClient.hpp"
-#include "platform/services/HttpCrashReporter.hpp"
-#include "platform/services/HttpRemoteConfigClient.hpp"
 #include "platform/services/KeyValueStore.hpp"
-#include "platform/services/SqliteKeyValueStore.hpp"
+#include "platform/services/desktop/DesktopDependencyCheck.hpp"
+#include "platform/services/desktop/DesktopDevice.hpp"
+#include "platform/services/desktop/DesktopMobileServices.hpp"
+#include "platform/services/desktop/SqliteKeyValueStore.hpp"
+#include "platform/services/http/HttpAnalyticsClient.hpp"
+#include "platform/services/http/HttpCrashReporter.hpp"
+#include "platform/services/http/HttpRemoteConfigClient.hpp"
 
 namespace peelora {
 

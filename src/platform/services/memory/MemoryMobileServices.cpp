@@ -1,4 +1,4 @@
-#include "platform/services/MemoryMobileServices.hpp"
+#include "platform/services/memory/MemoryMobileServices.hpp"
 
 #include "engine/Dispatcher.hpp"
 
