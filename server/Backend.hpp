@@ -28,6 +28,8 @@ class Backend {
   Backend& operator=(const Backend&) = delete;
 
   const FunctionRegistry& functions() const { return registry_; }
+  // For the operator console, which adds pictures through the same checks as the functions.
+  BackendContext& context() { return context_; }
 
  private:
   AdminSecret adminSecret_;

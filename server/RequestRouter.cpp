@@ -63,6 +63,7 @@ HttpResponse guarded(const std::string& what, Work&& work) {
 
 RequestRouter::RequestRouter(const FunctionRegistry& functions, Store& store, const Clock& clock, WorkerPool& workers,
                              const PictureFiles& pictures, const WebFiles& web, const ConsolePages& consolePages,
+                             ConsoleApi& console,
                              std::string region)
     : functions_(functions),
       store_(store),
@@ -71,6 +72,7 @@ RequestRouter::RequestRouter(const FunctionRegistry& functions, Store& store, co
       pictures_(pictures),
       web_(web),
       consolePages_(consolePages),
+      console_(console),
       regionPrefix_("/" + region + "/") {}
 
 HttpResponse RequestRouter::errorResponse(const std::string& status, const std::string& message) {
@@ -102,6 +104,7 @@ std::string RequestRouter::routeName(const std::string& path) const {
   for (const char* fixed : {"/healthz", "/readyz", "/metrics", "/config", "/analytics", "/crash"}) {
     if (path == fixed) return fixed;
   }
+  if (ConsoleApi::serves(path)) return "/console/api";
   if (path.rfind("/pictures/", 0) == 0) return "/pictures";
   if (web_.enabled() && (path == "/play" || path.rfind("/play/", 0) == 0)) return "/play";
   if (consolePages_.enabled() && isConsolePage(path)) return "/console";
@@ -140,6 +143,13 @@ void RequestRouter::dispatch(const std::string& path, HttpRequest&& request, Htt
     if (!post) return respond(methodNotAllowed("POST"));
     workers_.post([this, path, body = std::move(request.body), respond = std::move(respond)] {
       respond(guarded(path, [&] { return intake(path, body); }));
+    });
+    return;
+  }
+  if (ConsoleApi::serves(path)) {
+    // Its aggregates may take a while: off the connection's thread.
+    workers_.post([this, path, request = std::move(request), respond = std::move(respond)] {
+      respond(console_.handle(request, path));
     });
     return;
   }

@@ -5,6 +5,7 @@
 #include "server/Clock.hpp"
 #include "server/WorkerPool.hpp"
 #include "server/catalogue/PictureFiles.hpp"
+#include "server/console/ConsoleApi.hpp"
 #include "server/functions/FunctionRegistry.hpp"
 #include "server/http/HttpMessage.hpp"
 #include "server/store/Store.hpp"
@@ -23,6 +24,7 @@ namespace peelora::server {
 //   GET  /healthz               the process answers
 //   GET  /readyz                and its database does (503 while it does not)
 //   GET  /metrics               counters in the Prometheus text format
+//   *    /console/api/...       the operator console's JSON API (docs/console.md)
 // Every answer is counted in Metrics and, when it is on, written to the access log.
 class RequestRouter {
  public:
@@ -30,6 +32,7 @@ class RequestRouter {
 
   RequestRouter(const FunctionRegistry& functions, Store& store, const Clock& clock, WorkerPool& workers,
                 const PictureFiles& pictures, const WebFiles& web, const ConsolePages& consolePages,
+                ConsoleApi& console,
                 std::string region = DEFAULT_REGION);
 
   void handle(HttpRequest&& request, HttpRespond respond);
@@ -53,6 +56,7 @@ class RequestRouter {
   const PictureFiles& pictures_;
   const WebFiles& web_;
   const ConsolePages& consolePages_;
+  ConsoleApi& console_;
   const std::string regionPrefix_;  // "/us-east4/"
 };
 

@@ -11,6 +11,7 @@
 #include "server/WorkerPool.hpp"
 #include "server/catalogue/CatalogueImporter.hpp"
 #include "server/catalogue/PictureFiles.hpp"
+#include "server/console/ConsoleApi.hpp"
 #include "server/http/HttpServer.hpp"
 #include "server/store/StoreFactory.hpp"
 #include "server/web/ConsolePages.hpp"
@@ -86,6 +87,8 @@ void Server::start() {
       ServerLog::error("The web root " + settings_.webRoot + " cannot be opened; /play/ is not served");
     }
   }
+  console_ = std::make_unique<ConsoleApi>(ConsoleContext{*store_, *clock_, backend_->context(), publicUrl_},
+                                          adminSecret_, publicUrl_.rfind("https://", 0) == 0);
   consolePages_ = std::make_unique<ConsolePages>(ConsolePages::installed());
   if (!consolePages_->enabled()) {
     ServerLog::warning("The console's pages are not installed beside the program; /console/ is not served");
@@ -94,7 +97,7 @@ void Server::start() {
                        ", Debian's libjs-chart.js); the console shows no charts");
   }
   router_ = std::make_unique<RequestRouter>(backend_->functions(), *store_, *clock_, *workers_, *pictures_, *web_,
-                                            *consolePages_, settings_.region);
+                                            *consolePages_, *console_, settings_.region);
   Metrics::setOpenConnections([http = http_.get()] { return http->openConnections(); });
   http_->run();
   ServerLog::info("serving " + store_->describe() + " on " + listenUrl() + " (functions at /" + settings_.region + "/)");
@@ -108,6 +111,7 @@ void Server::stop() {
   workers_.reset();  // finishes writes already handed over
   http_.reset();
   router_.reset();
+  console_.reset();
   backend_.reset();
   store_.reset();
 }

@@ -11,6 +11,7 @@
 namespace peelora::server {
 
 class Backend;
+class ConsoleApi;
 class HttpServer;
 class PictureFiles;
 class WebFiles;
@@ -57,6 +58,7 @@ class Server {
   std::unique_ptr<ConsolePages> consolePages_;
   std::unique_ptr<Backend> backend_;
   std::unique_ptr<WorkerPool> workers_;
+  std::unique_ptr<ConsoleApi> console_;
   std::unique_ptr<RequestRouter> router_;
   std::unique_ptr<HttpServer> http_;
   std::string publicUrl_;

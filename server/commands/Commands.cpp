@@ -6,6 +6,7 @@
 #include "server/OperatorText.hpp"
 #include "server/SystemClock.hpp"
 #include "server/catalogue/CatalogueImporter.hpp"
+#include "server/domain/ConfigEdit.hpp"
 #include "server/domain/ConfigKeys.hpp"
 #include "server/store/StoreFactory.hpp"
 
@@ -50,13 +51,9 @@ int Commands::configSet(const CommandLine& line, std::ostream& out, std::ostream
     return 2;
   }
   auto store = openStore(line.settings.database);
-  if (key == "freePlay_nrOfPicsPerGame") {
-    // A game takes its pictures from the free-play part of the catalogue.
-    const auto pictures = static_cast<int64_t>(store->pictureIds(true).size());
-    if (pictures > 0 && std::stoll(value) > pictures) {
-      err << "peelora-server: \"" << key << "\" is at most the catalogue's " << pictures << " free-play pictures\n";
-      return 2;
-    }
+  if (auto problem = ConfigEdit::problem(*store, key, value)) {
+    err << "peelora-server: " << OperatorText::escaped(*problem) << "\n";
+    return 2;
   }
   store->setConfigValue(key, value, SystemClock().nowMillis());
   out << key << " = " << value << "\n";

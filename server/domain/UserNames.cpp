@@ -124,6 +124,11 @@ std::optional<std::string> UserNames::key(std::string_view name) {
   return toUtf8(folded(name));
 }
 
+std::optional<std::string> UserNames::searchKey(std::string_view text) {
+  if (!decode(text)) return std::nullopt;
+  return toUtf8(folded(text));
+}
+
 std::string UserNames::skeleton(std::string_view name) {
   std::u16string text = folded(name);
   if (text.empty()) return {};

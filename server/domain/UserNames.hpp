@@ -20,6 +20,9 @@ class UserNames {
   // character anywhere (zero-width characters, soft hyphen, byte order mark, bidi controls, tag
   // characters), or with a blank at either end.
   static std::optional<std::string> key(std::string_view name);
+  // Any text folded as key() folds names, without the name rules, for finding names by a part of
+  // them; nullopt for text that is not UTF-8.
+  static std::optional<std::string> searchKey(std::string_view text);
   // The confusable skeleton of a name's key: names that look alike ("paypal" and "pаypal" with a
   // Cyrillic a) share it. Defined for any stored name, also one that the rules above now refuse.
   static std::string skeleton(std::string_view name);

@@ -122,18 +122,22 @@ std::string AdminFunctions::getAllPictures(BackendContext& context, const Argume
   return list.dump();
 }
 
-std::string AdminFunctions::addPicture(BackendContext& context, const Arguments& arguments) {
-  requireSecret(context, arguments);
+int64_t AdminFunctions::addCheckedPicture(BackendContext& context, const std::string& pictureJson) {
   std::set<std::string> categories;
   for (const PictureRecord& known : context.store.allPictures()) categories.insert(known.category);
-  PictureRecord picture = readPicture(arguments.string("pictureDto"), categories);
+  PictureRecord picture = readPicture(pictureJson, categories);
   if (catalogueHolds(context, picture.url)) throw FunctionError::invalidArgument(HELD_URL);
   // The store refuses a url it holds already, also when another server added it a moment ago.
   auto id = context.store.addPicture(picture, context.clock.nowMillis());
   if (!id) throw FunctionError::invalidArgument(HELD_URL);
+  return *id;
+}
+
+std::string AdminFunctions::addPicture(BackendContext& context, const Arguments& arguments) {
+  requireSecret(context, arguments);
   nlohmann::ordered_json reply;
   reply["status"] = "ADDED";
-  reply["id"] = *id;
+  reply["id"] = addCheckedPicture(context, arguments.string("pictureDto"));
   return reply.dump();
 }
 

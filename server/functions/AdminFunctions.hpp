@@ -19,6 +19,9 @@ class AdminFunctions {
   static PictureRecord readPicture(const std::string& pictureJson, const std::set<std::string>& categories);
   // An absolute http or https address with a host, without blanks or control characters.
   static bool isWebAddress(const std::string& url);
+  // Adds the picture of an "addPicture" call after readPicture's checks, unless the catalogue
+  // holds its url already; returns its id. Throws INVALID_ARGUMENT for a refusal.
+  static int64_t addCheckedPicture(BackendContext& context, const std::string& pictureJson);
 
  private:
   static void requireSecret(const BackendContext& context, const Arguments& arguments);

@@ -14,6 +14,9 @@ struct HttpRequest {
   std::string body;
   std::string ifNoneMatch;
   std::string acceptEncoding;
+  std::string cookie;
+  std::string csrfToken;    // X-CSRF-Token
+  std::string peerAddress;  // the client's IP address
 };
 
 struct HttpResponse {

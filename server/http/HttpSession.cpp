@@ -168,6 +168,15 @@ void HttpSession::handle() {
   if (auto found = message.find(http::field::accept_encoding); found != message.end()) {
     request.acceptEncoding = std::string(found->value());
   }
+  if (auto found = message.find(http::field::cookie); found != message.end()) {
+    request.cookie = std::string(found->value());
+  }
+  if (auto found = message.find("X-CSRF-Token"); found != message.end()) {
+    request.csrfToken = std::string(found->value());
+  }
+  beast::error_code noPeer;
+  auto peer = stream_.socket().remote_endpoint(noPeer);
+  if (!noPeer) request.peerAddress = peer.address().to_string();
   // The guard keeps the threads running until the answer, which may come from a worker thread, is written.
   auto respond = [self = shared_from_this(), keepAlive, head,
                   guard = asio::make_work_guard(stream_.get_executor())](HttpResponse&& response) mutable {

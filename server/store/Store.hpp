@@ -8,13 +8,14 @@
 #include <utility>
 #include <vector>
 
+#include "server/store/ConsoleRecords.hpp"
 #include "server/store/StoreRecords.hpp"
 
 namespace peelora::server {
 
 // Version of the data layout that every store migrates to when it is opened. Both stores keep the
 // same versions: version N means the same tables and the same meaning in SQLite and PostgreSQL.
-inline constexpr int STORE_SCHEMA_VERSION = 3;
+inline constexpr int STORE_SCHEMA_VERSION = 4;
 
 // Everything the backend keeps, in the backend's own terms. The backend's rules (which week or day
 // it is, the daily limit, the name rules) are decided by the caller and passed in; a store only
@@ -106,6 +107,36 @@ class Store {
   virtual void addCrashReports(const std::vector<CrashReportRecord>& reports, int64_t keepAtMost) = 0;
   // Newest first.
   virtual std::vector<CrashReportRecord> recentCrashReports(int limit) = 0;
+
+  // ---- the operator console's reads; aggregation stays in the database and lists come in pages.
+  // Days and weeks are those of the points above; nameKeyPrefix is folded as the names' keys are,
+  // and empty selects everyone.
+  // Games finished on the day; accounts created from fromMillis up to toMillis.
+  virtual DayActivity dayActivity(int64_t day, int64_t fromMillis, int64_t toMillis) = 0;
+  // Players who finished a game (free play or challenge) on a day from firstDay to lastDay.
+  virtual int64_t activePlayers(int64_t firstDay, int64_t lastDay) = 0;
+  // The oldest week with points, if any.
+  virtual std::optional<int64_t> firstWeek() = 0;
+  // The week's players in the order of weeklyTop, each with their place in the whole week.
+  virtual StorePage<PlacedPlayer> weeklyStandings(int64_t week, const std::string& nameKeyPrefix, int64_t offset,
+                                                  int64_t limit) = 0;
+  // By name key.
+  virtual StorePage<PlayerSummary> playersByName(const std::string& nameKeyPrefix, int64_t offset, int64_t limit) = 0;
+  virtual std::optional<PlayerSummary> playerByNameKey(const std::string& nameKey) = 0;
+  // The days on which the player finished a game, newest first.
+  virtual std::vector<PlayerDay> playerDays(int64_t userId, int64_t limit) = 0;
+  // The latest time the player was heard of: points, a challenge round, a free-play bundle or the
+  // account made.
+  virtual int64_t playerLastSeenMillis(int64_t userId) = 0;
+  // The kept "guess" events per "picture_url".
+  virtual std::vector<GuessTotals> guessTotals() = 0;
+  // Kept events per name and day received (receivedAt / dayMillis), from sinceMillis on.
+  virtual std::vector<EventDayCount> analyticsDailyCounts(int64_t sinceMillis, int64_t dayMillis) = 0;
+  // Newest first; all names when name is empty.
+  virtual StorePage<KeptEvent> analyticsEvents(const std::string& name, int64_t offset, int64_t limit) = 0;
+  // Grouped by kind and message, the group seen last first.
+  virtual StorePage<CrashGroup> crashGroups(int64_t offset, int64_t limit) = 0;
+  virtual std::optional<CrashReportRecord> crashReport(int64_t id) = 0;
 };
 
 }  // namespace peelora::server

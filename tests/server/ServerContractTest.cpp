@@ -31,7 +31,7 @@ std::unique_ptr<Store> ServerContractTest::openStore() {
   return std::make_unique<SqliteStore>((dir_.path() / "server.db").string());
 }
 
-void ServerContractTest::startServer(const char* secret) {
+void ServerContractTest::startServer(const char* secret, const std::string& publicUrl) {
   stopServer();
   ServerSettings settings;
   settings.http.host = "127.0.0.1";
@@ -39,6 +39,7 @@ void ServerContractTest::startServer(const char* secret) {
   settings.http.threads = 4;
   settings.workerThreads = 16;
   settings.catalogueManifest = manifest_.string();
+  settings.publicUrl = publicUrl;
   settings.configTimeToLive = std::chrono::milliseconds(0);  // a value set by a test applies at once
   server_ = std::make_unique<Server>(settings, secret != nullptr ? AdminSecret(secret) : AdminSecret(), openStore(),
                                      clock_);

@@ -31,8 +31,9 @@ class ServerContractTest : public ::testing::TestWithParam<std::string> {
   void SetUp() override;
   void TearDown() override;
 
-  // Starts (again) over the same store data; a null secret starts without administration.
-  void startServer(const char* secret = SECRET);
+  // Starts (again) over the same store data; a null secret starts without administration. An
+  // empty public URL means the bound address.
+  void startServer(const char* secret = SECRET, const std::string& publicUrl = "");
   void stopServer();
 
   std::string uniqueDevice();

@@ -84,7 +84,9 @@ TEST_P(StoreContractTest, MigratingStoredNamesKeepsOldLookAlikesAndRefusesTheNex
   close();
   // Back to the layout of version 1: without the later tables and columns.
   harness_->execute(
-      "DROP TABLE config_changes; DROP INDEX users_name_skeleton; ALTER TABLE users DROP COLUMN name_skeleton;");
+      "DROP TABLE config_changes; DROP INDEX users_name_skeleton; ALTER TABLE users DROP COLUMN name_skeleton; "
+      "DROP INDEX free_play_days_day; DROP INDEX challenge_points_day; DROP INDEX users_created; "
+      "DROP INDEX analytics_events_name_time;");
   harness_->setSchemaVersion(1);
   harness_->execute(
       "INSERT INTO users (device_id, username, username_key, created_at) VALUES "

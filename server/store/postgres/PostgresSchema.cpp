@@ -151,6 +151,19 @@ CREATE TABLE config_changes (
 CREATE INDEX config_changes_time ON config_changes (changed_at);
 )sql",
      nullptr},
+    // The operator console's counts per day and its lists of events. Name keys compare byte by
+    // byte, as in SQLite, so that a range of keys is the names starting with a prefix. The index on
+    // event names holds the id, as SQLite's holds its row id, for the newest events of a name.
+    {R"sql(
+CREATE INDEX free_play_days_day ON free_play_days (day, user_id);
+CREATE INDEX challenge_points_day ON challenge_points (day, user_id);
+CREATE INDEX users_created ON users (created_at);
+CREATE INDEX analytics_events_name_time ON analytics_events (name, received_at);
+DROP INDEX analytics_events_name;
+CREATE INDEX analytics_events_name ON analytics_events (name, id);
+ALTER TABLE users ALTER COLUMN username_key TYPE text COLLATE "C";
+)sql",
+     nullptr},
 };
 
 constexpr int MIGRATION_COUNT = static_cast<int>(sizeof(MIGRATIONS) / sizeof(MIGRATIONS[0]));

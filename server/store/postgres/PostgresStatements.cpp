@@ -140,6 +140,8 @@ const Statement STATEMENTS[] = {
     {"crash_recent",
      "SELECT id, user_id, kind, message, details, client_time, received_at FROM crash_reports "
      "ORDER BY id DESC LIMIT $1"},
+    {"crash_report",
+     "SELECT id, user_id, kind, message, details, client_time, received_at FROM crash_reports WHERE id = $1"},
 };
 
 #undef PEELORA_PICTURE_COLUMNS

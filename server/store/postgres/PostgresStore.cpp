@@ -13,6 +13,7 @@
 #include "server/store/postgres/PostgresParams.hpp"
 #include "server/store/postgres/PostgresSchema.hpp"
 #include "server/store/postgres/PostgresStatements.hpp"
+#include "server/store/postgres/PostgresStoreRun.hpp"
 
 namespace peelora::server {
 
@@ -24,18 +25,6 @@ std::string firstLine(const std::string& text) {
   std::string line = text.substr(0, text.find('\n'));
   if (line.size() > 300) line.resize(300);
   return line;
-}
-
-// The server's message without its DETAIL lines, which may quote stored values (a device id in a
-// key conflict). Data exceptions (class 22) may quote the offending value itself, so they keep
-// only their code.
-std::string describeFailure(const std::exception& failure) {
-  if (const auto* sql = dynamic_cast<const pqxx::sql_error*>(&failure)) {
-    std::string text = "SQLSTATE " + sql->sqlstate();
-    if (sql->sqlstate().rfind("22", 0) != 0) text += ": " + firstLine(sql->what());
-    return text;
-  }
-  return firstLine(failure.what());
 }
 
 UserRecord userFrom(const pqxx::row& row) {
@@ -66,6 +55,12 @@ PictureRecord pictureFrom(const pqxx::row& row) {
   return picture;
 }
 
+CrashReportRecord reportFrom(const pqxx::row& row) {
+  return CrashReportRecord{row[0].as<int64_t>(),     row[1].as<std::string>(), row[2].as<std::string>(),
+                           row[3].as<std::string>(), row[4].as<std::string>(), row[5].as<int64_t>(),
+                           row[6].as<int64_t>()};
+}
+
 // Runs a statement that takes every column of a picture after its key, in table order, and
 // ends with the change time.
 template <class Tx>
@@ -84,20 +79,16 @@ bool sameContent(PictureRecord a, PictureRecord b) {
 
 }  // namespace
 
-template <class F>
-auto PostgresStore::run(const char* operation, F&& work) {
-  std::optional<PostgresConnectionPool::Lease> lease;
-  try {
-    lease.emplace(pool_.acquire());
-    return work(lease->connection());
-  } catch (const StoreError&) {
-    throw;
-  } catch (const pqxx::broken_connection& failure) {
-    if (lease) lease->discard();
-    throw StoreError(std::string("PostgreSQL connection lost during ") + operation + ": " + describeFailure(failure));
-  } catch (const std::exception& failure) {
-    throw StoreError(std::string("PostgreSQL ") + operation + " failed: " + describeFailure(failure));
+// The server's message without its DETAIL lines, which may quote stored values (a device id in a
+// key conflict). Data exceptions (class 22) may quote the offending value itself, so they keep
+// only their code.
+std::string PostgresStore::describeFailure(const std::exception& failure) {
+  if (const auto* sql = dynamic_cast<const pqxx::sql_error*>(&failure)) {
+    std::string text = "SQLSTATE " + sql->sqlstate();
+    if (sql->sqlstate().rfind("22", 0) != 0) text += ": " + firstLine(sql->what());
+    return text;
   }
+  return firstLine(failure.what());
 }
 
 PostgresStore::PostgresStore(const std::string& url)
@@ -488,12 +479,17 @@ std::vector<CrashReportRecord> PostgresStore::recentCrashReports(int limit) {
   return run("crash reports", [&](pqxx::connection& connection) {
     pqxx::nontransaction tx(connection);
     std::vector<CrashReportRecord> reports;
-    for (const pqxx::row& row : tx.exec_prepared("crash_recent", std::max(limit, 0))) {
-      reports.push_back(CrashReportRecord{row[0].as<int64_t>(), row[1].as<std::string>(), row[2].as<std::string>(),
-                                          row[3].as<std::string>(), row[4].as<std::string>(), row[5].as<int64_t>(),
-                                          row[6].as<int64_t>()});
-    }
+    for (const pqxx::row& row : tx.exec_prepared("crash_recent", std::max(limit, 0))) reports.push_back(reportFrom(row));
     return reports;
+  });
+}
+
+std::optional<CrashReportRecord> PostgresStore::crashReport(int64_t id) {
+  return run("crash report", [&](pqxx::connection& connection) -> std::optional<CrashReportRecord> {
+    pqxx::nontransaction tx(connection);
+    pqxx::result rows = tx.exec_prepared("crash_report", id);
+    if (rows.empty()) return std::nullopt;
+    return reportFrom(rows[0]);
   });
 }
 

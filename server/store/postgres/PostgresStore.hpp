@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -62,12 +63,29 @@ class PostgresStore final : public Store {
   void addCrashReports(const std::vector<CrashReportRecord>& reports, int64_t keepAtMost) override;
   std::vector<CrashReportRecord> recentCrashReports(int limit) override;
 
+  DayActivity dayActivity(int64_t day, int64_t fromMillis, int64_t toMillis) override;
+  int64_t activePlayers(int64_t firstDay, int64_t lastDay) override;
+  std::optional<int64_t> firstWeek() override;
+  StorePage<PlacedPlayer> weeklyStandings(int64_t week, const std::string& nameKeyPrefix, int64_t offset,
+                                          int64_t limit) override;
+  StorePage<PlayerSummary> playersByName(const std::string& nameKeyPrefix, int64_t offset, int64_t limit) override;
+  std::optional<PlayerSummary> playerByNameKey(const std::string& nameKey) override;
+  std::vector<PlayerDay> playerDays(int64_t userId, int64_t limit) override;
+  int64_t playerLastSeenMillis(int64_t userId) override;
+  std::vector<GuessTotals> guessTotals() override;
+  std::vector<EventDayCount> analyticsDailyCounts(int64_t sinceMillis, int64_t dayMillis) override;
+  StorePage<KeptEvent> analyticsEvents(const std::string& name, int64_t offset, int64_t limit) override;
+  StorePage<CrashGroup> crashGroups(int64_t offset, int64_t limit) override;
+  std::optional<CrashReportRecord> crashReport(int64_t id) override;
+
  private:
   // Runs work(connection) on a pooled connection and turns every database failure into a
   // StoreError that names the operation. A lost connection is not retried (a write may have
   // happened); the pool drops it and the next operation connects again.
+  // Defined in PostgresStoreRun.hpp.
   template <class F>
   auto run(const char* operation, F&& work);
+  static std::string describeFailure(const std::exception& failure);
 
   PostgresAddress address_;
   PostgresConnectionPool pool_;

@@ -144,6 +144,14 @@ CREATE TABLE config_changes (
 CREATE INDEX config_changes_time ON config_changes (changed_at);
 )sql",
      nullptr},
+    // The operator console's counts per day and its lists of events.
+    {R"sql(
+CREATE INDEX free_play_days_day ON free_play_days (day, user_id);
+CREATE INDEX challenge_points_day ON challenge_points (day, user_id);
+CREATE INDEX users_created ON users (created_at);
+CREATE INDEX analytics_events_name_time ON analytics_events (name, received_at);
+)sql",
+     nullptr},
 };
 
 constexpr int MIGRATION_COUNT = static_cast<int>(sizeof(MIGRATIONS) / sizeof(MIGRATIONS[0]));

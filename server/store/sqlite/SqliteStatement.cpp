@@ -45,6 +45,8 @@ std::string SqliteStatement::columnText(int index) const {
   return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(stmt_, index)));
 }
 
+double SqliteStatement::columnDouble(int index) const { return sqlite3_column_double(stmt_, index); }
+
 bool SqliteStatement::columnIsNull(int index) const { return sqlite3_column_type(stmt_, index) == SQLITE_NULL; }
 
 }  // namespace peelora::server

@@ -29,6 +29,7 @@ class SqliteStatement {
 
   int64_t columnInt(int index) const;
   bool columnBool(int index) const { return columnInt(index) != 0; }
+  double columnDouble(int index) const;
   std::string columnText(int index) const;
   bool columnIsNull(int index) const;
 

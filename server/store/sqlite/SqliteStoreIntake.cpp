@@ -3,6 +3,17 @@
 
 namespace peelora::server {
 
+namespace {
+
+const std::string REPORT_COLUMNS = "id, user_id, kind, message, details, client_time, received_at";
+
+CrashReportRecord readReport(const SqliteStatement& row) {
+  return CrashReportRecord{row.columnInt(0),  row.columnText(1), row.columnText(2), row.columnText(3),
+                           row.columnText(4), row.columnInt(5),  row.columnInt(6)};
+}
+
+}  // namespace
+
 void SqliteStore::addAnalyticsEvents(const std::vector<AnalyticsEventRecord>& events, int64_t keepAtMost) {
   writer_->write([&](SqliteConnection& connection) {
     for (const AnalyticsEventRecord& event : events) {
@@ -48,17 +59,20 @@ void SqliteStore::addCrashReports(const std::vector<CrashReportRecord>& reports,
 
 std::vector<CrashReportRecord> SqliteStore::recentCrashReports(int limit) {
   auto reader = readers_.acquire();
-  SqliteStatement statement = reader->statement(
-      "SELECT id, user_id, kind, message, details, client_time, received_at FROM crash_reports "
-      "ORDER BY id DESC LIMIT ?1");
+  SqliteStatement statement =
+      reader->statement("SELECT " + REPORT_COLUMNS + " FROM crash_reports ORDER BY id DESC LIMIT ?1");
   statement.bind(1, int64_t{limit});
   std::vector<CrashReportRecord> reports;
-  while (statement.step()) {
-    reports.push_back(CrashReportRecord{statement.columnInt(0), statement.columnText(1), statement.columnText(2),
-                                        statement.columnText(3), statement.columnText(4), statement.columnInt(5),
-                                        statement.columnInt(6)});
-  }
+  while (statement.step()) reports.push_back(readReport(statement));
   return reports;
+}
+
+std::optional<CrashReportRecord> SqliteStore::crashReport(int64_t id) {
+  auto reader = readers_.acquire();
+  SqliteStatement statement = reader->statement("SELECT " + REPORT_COLUMNS + " FROM crash_reports WHERE id = ?1");
+  statement.bind(1, id);
+  if (!statement.step()) return std::nullopt;
+  return readReport(statement);
 }
 
 }  // namespace peelora::server

@@ -1,0 +1,59 @@
+#include "server/console/ConsoleOverview.hpp"
+
+#include "server/domain/Calendar.hpp"
+
+namespace peelora::server {
+
+DayActivity ConsoleOverview::activity(int64_t day, int64_t nowSeconds) {
+  const bool settled = nowSeconds >= Calendar::dayStart(day + 1) + SETTLE_SECONDS;
+  if (settled) {
+    std::lock_guard lock(mutex_);
+    if (auto found = settled_.find(day); found != settled_.end()) return found->second;
+  }
+  DayActivity read =
+      context_.store.dayActivity(day, Calendar::dayStart(day) * 1000, Calendar::dayStart(day + 1) * 1000);
+  if (settled) {
+    std::lock_guard lock(mutex_);
+    settled_[day] = read;
+    // Days that left the chart are not asked for again.
+    while (settled_.size() > DAYS + 1) settled_.erase(settled_.begin());
+  }
+  return read;
+}
+
+ConsoleJson::Json ConsoleOverview::get() {
+  const int64_t nowMillis = context_.clock.nowMillis();
+  const int64_t nowSeconds = Clock::floorDiv(nowMillis, 1000);
+  const int64_t today = Calendar::day(nowSeconds);
+  const int64_t week = Calendar::week(nowSeconds);
+  const int64_t weekFirstDay = Calendar::day(Calendar::weekStart(week));
+
+  ConsoleJson::Json series = ConsoleJson::Json::array();
+  DayActivity todays;
+  for (int64_t day = today - DAYS + 1; day <= today; ++day) {
+    DayActivity counts = activity(day, nowSeconds);
+    ConsoleJson::Json entry;
+    entry["date"] = ConsoleJson::date(day);
+    entry["freePlayGames"] = counts.freePlayGames;
+    entry["challengesCompleted"] = counts.challengesCompleted;
+    entry["newPlayers"] = counts.newPlayers;
+    series.push_back(std::move(entry));
+    if (day == today) todays = counts;
+  }
+
+  ConsoleJson::Json body;
+  body["now"] = nowMillis;
+  body["today"] = ConsoleJson::date(today);
+  body["week"] = week;
+  ConsoleJson::Json& players = body["players"];
+  players["total"] = context_.store.userCount();
+  players["activeToday"] = context_.store.activePlayers(today, today);
+  players["activeThisWeek"] = context_.store.activePlayers(weekFirstDay, today);
+  players["newToday"] = todays.newPlayers;
+  body["gamesToday"]["freePlay"] = todays.freePlayGames;
+  body["gamesToday"]["challenge"] = todays.challengesCompleted;
+  body["last30Days"] = std::move(series);
+  return body;
+}
+
+}  // namespace peelora::server
