@@ -2,8 +2,10 @@
 """The browser build played as a phone player would: a phone-sized headless Chromium with touch
 opens /play/ of a peelora-server on loopback, creates an account, plays one whole free-play
 game by touch (strokes across the card, a tap on an answer), checks that the backend added the
-game's points, reloads the page and checks that the account is still there. Screenshots of the menu,
-a scratch round and the final score go to the folder given.
+game's points, reloads the page and checks that the account is still there, then shares the score's
+picture and the menu's link through a stand-in share sheet and the link again through the
+clipboard. Screenshots of the menu, a scratch round, the final score and the copied link's notice
+go to the folder given.
 
     browser_test.py SERVER_PROGRAM SITE_FOLDER CATALOGUE SCREENSHOT_FOLDER
 """
@@ -57,6 +59,46 @@ class Game:
 
     def shown(self, path):
         return self.locate(path).get("found", False)
+
+
+# Stands in for the system's share sheet, which headless Chromium has not: keeps what it is given.
+SHARE_SHEET = """
+window.peeloraShares = [];
+navigator.canShare = function () { return true; };
+navigator.share = function (data) {
+  var files = (data.files || []).map(function (file) { return {type: file.type, size: file.size}; });
+  window.peeloraShares.push({text: data.text || '', url: data.url || '', files: files});
+  return Promise.resolve();
+};
+"""
+
+
+def shared(game, browser):
+    """Taps the scene's share button and returns what reached the stand-in share sheet."""
+    browser.evaluate(SHARE_SHEET)
+    game.tap("ShareButton")
+    game.wait("the share sheet", lambda: browser.evaluate("window.peeloraShares.length") == 1, 10)
+    return browser.evaluate("window.peeloraShares[0]")
+
+
+def check_sharing(game, browser, url, shots, picture_share):
+    """The score's picture and message, then the menu's link, go to the share sheet; without one
+    the link is copied to the clipboard."""
+    text, files = picture_share["text"], picture_share["files"]
+    if not (files and files[0]["type"] == "image/png" and files[0]["size"] > 0 and "https://" in text):
+        raise AssertionError("the score was not shared as a picture with a link: %s" % picture_share)
+    if game.shown("WeeklyDialog/Panel/ButtonOk"):
+        game.tap("WeeklyDialog/Panel/ButtonOk")
+    link = shared(game, browser)["url"]
+    if not link.startswith("https://") or link not in text:
+        raise AssertionError("the menu shared %r, the score's message has %r" % (link, text))
+    browser.call("Browser.grantPermissions", origin=url, permissions=["clipboardReadWrite", "clipboardSanitizedWrite"])
+    browser.call("Emulation.setFocusEmulationEnabled", enabled=True)
+    browser.evaluate("navigator.share = undefined; navigator.clipboard.writeText('')")
+    game.tap("ShareButton")
+    game.wait("the link on the clipboard", lambda: browser.evaluate("navigator.clipboard.readText()") == link, 10)
+    browser.screenshot(os.path.join(shots, "4-link-copied.png"))
+    print("shared the score's picture and the menu's link; without a share sheet the link was copied")
 
 
 def start_server(program, site, catalogue, folder):
@@ -117,7 +159,7 @@ def play(game, browser, shots, name):
     game.wait("the score sent", lambda: any("Score send to the server" in line for line in browser.console), 30)
     browser.pump(2.0)
     browser.screenshot(os.path.join(shots, "3-final-score.png"))
-    return rounds
+    return rounds, shared(game, browser)
 
 
 def main():
@@ -130,7 +172,7 @@ def main():
         game = Game(browser)
         browser.navigate(url + "/play/")
         name = "Webplayer%04d" % random.randint(0, 9999)
-        rounds = play(game, browser, shots, name)
+        rounds, picture_share = play(game, browser, shots, name)
         reply = score_reply(browser.console)
         if reply != {"freePlayDailyCount": 1, "status": "OK_ADDED"}:
             raise AssertionError("the backend did not add the game's points: %s" % reply)
@@ -140,6 +182,8 @@ def main():
         browser.wait_for_console("Ok there is user for this device = " + name, 60, seen)
         game.wait_scene("MainMenu")
         print("after a reload the account is still there")
+        browser.pump(1.0)
+        check_sharing(game, browser, url, shots, picture_share)
     except Exception:
         browser.screenshot(os.path.join(shots, "failure.png"))
         raise

@@ -19,10 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* const LINK_COPIED = "Link copied to the clipboard";
 const char* const PICTURE_SAVED = "Picture saved to ";
-const char* const MESSAGE_COPIED = "; the message is on the clipboard";
-const char* const PICTURE_NOT_SAVED = "The picture could not be saved; the message is on the clipboard";
 const char* const REVIEW_NOTICE = "Enjoying Peelora? A rating in the store helps us a lot.";
 
 // Screenshot names become file names: letters, digits, '-' and '_' only.

@@ -18,6 +18,10 @@ namespace peelora {
 class DesktopMobileServices : public MobileServices {
  public:
   static constexpr int REVIEW_INTERVAL_DAYS = 90;
+  // Notices after a share, which the browser's sharing shows too.
+  static constexpr const char* LINK_COPIED = "Link copied to the clipboard";
+  static constexpr const char* MESSAGE_COPIED = "; the message is on the clipboard";
+  static constexpr const char* PICTURE_NOT_SAVED = "The picture could not be saved; the message is on the clipboard";
 
   struct Options {
     std::string dataDir;

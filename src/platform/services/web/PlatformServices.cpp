@@ -17,11 +17,11 @@
 #include "platform/net/HttpClient.hpp"
 #include "platform/services/desktop/DesktopDependencyCheck.hpp"
 #include "platform/services/desktop/DesktopDevice.hpp"
-#include "platform/services/desktop/DesktopMobileServices.hpp"
 #include "platform/services/http/HttpAnalyticsClient.hpp"
 #include "platform/services/http/HttpCrashReporter.hpp"
 #include "platform/services/http/HttpRemoteConfigClient.hpp"
 #include "platform/services/web/WebKeyValueStore.hpp"
+#include "platform/services/web/WebMobileServices.hpp"
 
 namespace peelora {
 
@@ -73,12 +73,12 @@ bool PlatformServices::install(const Settings& settings, Options options) {
   CrashReporter::setInstance(state.crashes);
   Device::setInstance(std::make_shared<DesktopDevice>(dataDir, state.backend));
 
-  DesktopMobileServices::Options mobile;
+  WebMobileServices::Options mobile;
   mobile.dataDir = dataDir;
   mobile.picturesDir = dataDir + "/screenshots";
   mobile.houseAdImage = options.houseAdImage;
   mobile.eeaOverride = settings.eeaOverride;
-  MobileServices::setInstance(std::make_shared<DesktopMobileServices>(mobile));
+  MobileServices::setInstance(std::make_shared<WebMobileServices>(mobile));
   DependencyCheck::setInstance(std::make_shared<DesktopDependencyCheck>(state.http, state.backend, dataDir, nullptr));
   return true;
 }
