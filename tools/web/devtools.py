@@ -55,7 +55,7 @@ class Browser:
         self.call("Emulation.setDeviceMetricsOverride",
                   width=width, height=height, deviceScaleFactor=scale, mobile=mobile)
         self.call("Emulation.setTouchEmulationEnabled", enabled=mobile, maxTouchPoints=1)
-        self.width, self.height = width, height
+        self.width, self.height, self.scale, self.mobile = width, height, scale, mobile
 
     def _drain(self):
         for _ in self.process.stderr:
@@ -117,13 +117,17 @@ class Browser:
         return result.get("result", {}).get("value")
 
     def screenshot(self, path, whole_page=False):
-        """The viewport, or with whole_page the page from top to bottom."""
-        options = {}
+        """The viewport, or with whole_page the page from top to bottom: the viewport is made as tall
+        as the page for the picture, so that what fills the viewport's height fills the page's."""
         if whole_page:
-            size = self.call("Page.getLayoutMetrics")["cssContentSize"]
-            options = {"captureBeyondViewport": True,
-                       "clip": {"x": 0, "y": 0, "width": self.width, "height": max(size["height"], self.height), "scale": 1}}
-        data = self.call("Page.captureScreenshot", format="png", **options)["data"]
+            height = self.call("Page.getLayoutMetrics")["cssContentSize"]["height"]
+            width, viewport = self.width, self.height
+            self.resize(width, max(int(height), viewport), self.scale, self.mobile)
+            self.pump(0.5)
+            data = self.call("Page.captureScreenshot", format="png")["data"]
+            self.resize(width, viewport, self.scale, self.mobile)
+        else:
+            data = self.call("Page.captureScreenshot", format="png")["data"]
         with open(path, "wb") as out:
             out.write(base64.b64decode(data))
 

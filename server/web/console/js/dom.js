@@ -40,11 +40,12 @@ export function percent(fraction, digits = 0) {
   return (fraction * 100).toFixed(digits) + " %";
 }
 
-// Unix seconds or milliseconds to "2026-12-24 06:03 UTC": the backend's days are UTC days.
-export function dateTime(value) {
+// Unix seconds or milliseconds to "2026-12-24 06:03 UTC" (with seconds: "06:03:27"): the
+// backend's days are UTC days.
+export function dateTime(value, { seconds = false } = {}) {
   if (value === null || value === undefined) return "–";
   const millis = value < 1e12 ? value * 1000 : value;
-  return new Date(millis).toISOString().slice(0, 16).replace("T", " ") + " UTC";
+  return new Date(millis).toISOString().slice(0, seconds ? 19 : 16).replace("T", " ") + " UTC";
 }
 
 export function date(value) {
@@ -60,8 +61,9 @@ export function card(title, ...body) {
 
 // A table; columns: [{title, value: row => text|Node, class, sortKey}]. The rows come sorted from
 // the server: a header with a sortKey is a button that calls onSort(sortKey); `sorted` ({key,
-// descending}) marks the header of the order shown.
-export function table(columns, rows, { empty = "Nothing yet.", sorted = null, onSort = null, rowClass = null } = {}) {
+// descending}) marks the header of the order shown. A `stack` table shows each row as a block of
+// labelled lines on a phone, for tables too wide to scroll through.
+export function table(columns, rows, { empty = "Nothing yet.", sorted = null, onSort = null, rowClass = null, stack = false } = {}) {
   const headers = columns.map(column => {
     const sortable = column.sortKey && onSort;
     const header = el("th", { class: [column.class, sortable ? "sortable" : ""].filter(Boolean).join(" ") || null, scope: "col" },
@@ -72,8 +74,8 @@ export function table(columns, rows, { empty = "Nothing yet.", sorted = null, on
   const body = el("tbody", {}, rows.length === 0
     ? el("tr", {}, el("td", { class: "empty", colspan: columns.length, text: empty }))
     : rows.map(row => el("tr", { class: rowClass ? rowClass(row) : null },
-      columns.map(column => el("td", { class: column.class }, column.value(row))))));
-  return el("div", { class: "table-wrap" }, el("table", {}, el("thead", {}, el("tr", {}, headers)), body));
+      columns.map(column => el("td", { class: column.class, "data-label": column.title || null }, column.value(row))))));
+  return el("div", { class: "table-wrap" + (stack ? " table-stack" : "") }, el("table", {}, el("thead", {}, el("tr", {}, headers)), body));
 }
 
 // "1–50 of 310,442" with the buttons to the pages before and after; go(offset) shows another page.
@@ -85,9 +87,9 @@ export function pager({ offset, limit, total }, go) {
     el("button", { type: "button", class: "button button-small", text: "Next ›", disabled: last >= total, onclick: () => go(offset + limit) }));
 }
 
-// The figures row of a page: [{label, value, note}].
-export function figures(items) {
-  return el("div", { class: "figures" }, items.map(item =>
+// The figures row of a page: [{label, value, note, accent}]; kind "figures-square" sets them two by two.
+export function figures(items, kind = "") {
+  return el("div", { class: ("figures " + kind).trim() }, items.map(item =>
     el("div", { class: "figure" + (item.accent ? " figure-" + item.accent : "") },
       el("span", { class: "figure-value", text: item.value }),
       el("span", { class: "figure-label", text: item.label }),

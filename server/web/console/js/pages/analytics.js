@@ -53,12 +53,12 @@ export default {
       load: offset => get("analytics/events" + query({ name: state.name, offset, limit: LIMIT })),
       rows: page => page.events,
       columns: [
-        { title: "Received", class: "nowrap", value: row => dateTime(row.receivedAt) },
+        { title: "Received", class: "nowrap", value: row => dateTime(row.receivedAt, { seconds: true }) },
         { title: "Event", value: row => el("code", { text: row.name }) },
         { title: "Parameters", value: row => pairs(row.parameters) },
         { title: "User properties", value: row => pairs(row.userProperties) },
       ],
-      options: () => ({ empty: "No events." }),
+      options: () => ({ empty: "No events.", stack: true }),
     });
     span.addEventListener("change", () => { state.days = Number(span.value); showDaily(); });
     filter.addEventListener("change", () => { state.name = filter.value; newest.first(); });

@@ -82,7 +82,7 @@ export default {
           await showKeys(key);
           await changes.first();
         }) },
-      ], data.keys, { rowClass: row => row.key === changedKey ? "row-changed" : null }));
+      ], data.keys, { rowClass: row => row.key === changedKey ? "row-changed" : null, stack: true }));
       if (changedKey) keys.prepend(message("success", `Saved ${changedKey}.`));
     };
     await Promise.all([showKeys(), changes.show()]);

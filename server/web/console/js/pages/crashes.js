@@ -51,7 +51,7 @@ export default {
             showLatest().then(() => latest.scrollIntoView({ block: "nearest" }));
           } }) },
       ],
-      options: () => ({ empty: "No crash reports.", rowClass: row => row.latestId === state.open ? "row-open" : null }),
+      options: () => ({ empty: "No crash reports.", stack: true, rowClass: row => row.latestId === state.open ? "row-open" : null }),
     });
     await list.show();
   },

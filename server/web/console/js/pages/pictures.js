@@ -11,6 +11,12 @@ const EASY_ABOVE = 0.9;
 const EASY_REVEALED_BELOW = 0.25;
 // The first click on a column sorts the way that brings problems up.
 const FIRST_ORDER = { id: "asc", category: "asc", guesses: "desc", correctShare: "asc", revealedShare: "desc" };
+// The orders of the sort list (the one control for it on a phone, where the table has no header).
+const ORDERS = [
+  ["correctShare asc", "Hardest first: fewest right"], ["correctShare desc", "Easiest first: most right"],
+  ["revealedShare desc", "Most scratched first"], ["revealedShare asc", "Least scratched first"],
+  ["guesses desc", "Most guessed first"], ["id asc", "Catalogue order"], ["category asc", "By category"],
+];
 
 function verdict(picture) {
   if (picture.guesses < MIN_GUESSES || picture.correctShare === null) return null;
@@ -41,19 +47,19 @@ function meter(share, kind) {
 }
 
 function counts(data) {
-  return el("div", {},
+  return el("div", { class: "grid grid-2 grid-top" },
     figures([
       { label: "Pictures", value: number(data.counts.total), accent: "purple" },
       { label: "In free play", value: number(data.counts.byUse.freePlay), accent: "sky" },
       { label: "In daily challenges", value: number(data.counts.byUse.challenge), accent: "pink" },
       { label: "Categories", value: number(data.categories.length), accent: "gold" },
-    ]),
-    table([
+    ], "figures-square"),
+    card("By category", table([
       { title: "Category", value: row => row.category },
       { title: "Pictures", class: "num", value: row => number(row.total) },
       { title: "Free play", class: "num", value: row => number(row.freePlay) },
       { title: "Challenge", class: "num", value: row => number(row.challenge) },
-    ], data.counts.byCategory, { empty: "The catalogue is empty." }));
+    ], data.counts.byCategory, { empty: "The catalogue is empty." })));
 }
 
 function addForm(categories, added) {
@@ -111,6 +117,8 @@ export default {
     const category = el("select", { "aria-label": "Category" }, el("option", { value: "", text: "All categories" }));
     const use = el("select", { "aria-label": "Use" }, el("option", { value: "", text: "Free play and challenge" }),
       el("option", { value: "freePlay", text: "Free play" }), el("option", { value: "challenge", text: "Daily challenge" }));
+    const order = el("select", { "aria-label": "Order" }, ORDERS.map(([value, text]) => el("option", { value, text })),
+      el("option", { value: "", text: "As sorted in the table", hidden: true }));
     const summary = el("div");
     const list = el("div");
     const adding = el("div");
@@ -118,7 +126,7 @@ export default {
       card("Pictures", el("p", { class: "card-note", text: "From the players' guesses: the share of right answers and how much of the card " +
         `they scratched away. With ${MIN_GUESSES} guesses or more a picture is marked too hard below ${percent(HARD_BELOW)} right, ` +
         `too easy above ${percent(EASY_ABOVE)} right with less than ${percent(EASY_REVEALED_BELOW)} scratched.` }),
-        el("div", { class: "toolbar" }, category, use), list),
+        el("div", { class: "toolbar" }, category, use, order), list),
       card("Add a picture", el("p", { class: "card-note", text: "The same checks as the administration tool's: an http(s) address " +
         "the catalogue does not hold, one of its categories, four different answers, at least one correct." }), adding));
 
@@ -138,18 +146,19 @@ export default {
       columns: [
         { title: "", class: "thumb-cell", value: thumbnail },
         { title: "#", sortKey: "id", class: "num", value: row => String(row.id) },
-        { title: "Category", sortKey: "category", value: row => row.category },
-        { title: "Answer", value: row => el("span", {}, row.options.filter(o => o.correct).map(o => o.name).join(", "),
-          el("span", { class: "muted small", text: " of " + row.options.map(o => o.name).join(" · ") })) },
-        { title: "Use", value: row => el("span", { class: "badge " + (row.use === "freePlay" ? "badge-sky" : "badge-pink"),
-          text: row.use === "freePlay" ? "free play" : "challenge" }) },
+        { title: "Category", sortKey: "category", value: row => el("span", {}, el("span", { class: "block", text: row.category }),
+          el("span", { class: "badge " + (row.use === "freePlay" ? "badge-sky" : "badge-pink"),
+            text: row.use === "freePlay" ? "free play" : "challenge" })) },
+        { title: "Answer", class: "answer-cell", value: row => {
+          const judged = verdict(row);
+          return el("span", {},
+            el("strong", { class: "block", text: row.options.filter(o => o.correct).map(o => o.name).join(", ") },
+              judged ? el("span", { class: "badge badge-" + judged, text: judged === "hard" ? "too hard" : "too easy" }) : null),
+            el("span", { class: "muted small block", text: row.options.filter(o => !o.correct).map(o => o.name).join(" · ") }));
+        } },
         { title: "Guesses", sortKey: "guesses", class: "num", value: row => number(row.guesses) },
         { title: "Right", sortKey: "correctShare", value: row => meter(row.correctShare, "right") },
         { title: "Scratched", sortKey: "revealedShare", value: row => meter(row.revealedShare, "scratched") },
-        { title: "", value: row => {
-          const judged = verdict(row);
-          return judged ? el("span", { class: "badge badge-" + judged, text: judged === "hard" ? "too hard" : "too easy" }) : "";
-        } },
       ],
       options: () => ({
         empty: "No pictures with these filters.",
@@ -157,13 +166,19 @@ export default {
         onSort: key => {
           state.order = key === state.sort ? (state.order === "asc" ? "desc" : "asc") : FIRST_ORDER[key];
           state.sort = key;
+          order.value = ORDERS.some(([value]) => value === `${state.sort} ${state.order}`) ? `${state.sort} ${state.order}` : "";
           pictures.first();
         },
         rowClass: row => verdict(row) ? "row-" + verdict(row) : null,
+        stack: true,
       }),
     });
     category.addEventListener("change", () => { state.category = category.value; pictures.first(); });
     use.addEventListener("change", () => { state.use = use.value; pictures.first(); });
+    order.addEventListener("change", () => {
+      [state.sort, state.order] = order.value.split(" ");
+      pictures.first();
+    });
     await pictures.show();
   },
 };
