@@ -48,3 +48,5 @@ bash tools/with-postgres.sh bash -c 'ctest --test-dir build-asan --output-on-fai
 # The browser build, played in a headless Chromium against this build's server.
 web_build_done
 PEELORA_SERVER=build-asan/peelora-server PEELORA_CATALOGUE=build-asan/catalogue/catalogue.json bash tools/web/test.sh
+# The operator console in a headless Chromium against this build's server, with seeded data.
+/usr/bin/python3 tools/web/console_test.py build-asan/peelora-server build-asan/catalogue/catalogue.json build-asan/console-test

@@ -150,6 +150,15 @@ def start_server(program, catalogue, folder, secret_file=None):
     return server, line[len("listening on "):]
 
 
+def stop_server(server, folder):
+    """Stops the server; a sanitizer's report ends it with a failure status, which fails the test."""
+    server.terminate()
+    server.wait(timeout=30)
+    if server.returncode != 0:
+        sys.stderr.write(open(os.path.join(folder, "server.log")).read()[-8000:])
+        raise AssertionError("peelora-server ended with status %d" % server.returncode)
+
+
 def expect(condition, what):
     if not condition:
         raise AssertionError(what)
@@ -178,8 +187,7 @@ def check_closed_without_secret(program, catalogue, browser, shots):
                      "document.getElementById('secret').disabled")
         browser.screenshot(os.path.join(shots, "signin-closed.png"))
     finally:
-        server.terminate()
-        server.wait(timeout=10)
+        stop_server(server, folder)
 
 
 def check_wrong_secret_refused(backend):
@@ -335,8 +343,7 @@ def main():
     finally:
         if browser:
             browser.close()
-        server.terminate()
-        server.wait(timeout=10)
+        stop_server(server, folder)
 
 
 if __name__ == "__main__":

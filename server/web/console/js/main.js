@@ -55,9 +55,17 @@ async function route() {
   if (app.hidden) return;
   const [name, parameters] = currentPage();
   const page = PAGES[name];
-  for (const link of document.querySelectorAll("#nav a")) {
-    if (link.dataset.page === name) link.setAttribute("aria-current", "page");
-    else link.removeAttribute("aria-current");
+  const nav = document.getElementById("nav");
+  for (const link of nav.querySelectorAll("a")) {
+    if (link.dataset.page !== name) {
+      link.removeAttribute("aria-current");
+      continue;
+    }
+    link.setAttribute("aria-current", "page");
+    // On a phone the links are a row that scrolls: the current one is brought into it.
+    if (link.offsetLeft + link.offsetWidth > nav.scrollLeft + nav.clientWidth || link.offsetLeft < nav.scrollLeft) {
+      nav.scrollLeft = link.offsetLeft - 12;
+    }
   }
   document.title = page.title + " · Peelora console";
   destroyCharts();

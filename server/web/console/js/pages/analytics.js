@@ -56,7 +56,7 @@ export default {
         { title: "Received", class: "nowrap", value: row => dateTime(row.receivedAt, { seconds: true }) },
         { title: "Event", value: row => el("code", { text: row.name }) },
         { title: "Parameters", value: row => pairs(row.parameters) },
-        { title: "User properties", value: row => pairs(row.userProperties) },
+        { title: "User properties", class: "pairs-cell", value: row => pairs(row.userProperties) },
       ],
       options: () => ({ empty: "No events.", stack: true }),
     });
