@@ -225,11 +225,18 @@ def check_pages(console, seeded, shots, program, folder, backend):
     console.wait("the search", "document.querySelectorAll('#main tbody tr').length === 1 && "
                  "document.querySelector('#main tbody').innerText.includes('Pixelfox')")
 
-    console.open("players", "?name=Scratchqueen")
+    console.open("players")
+    expect("Scratchqueen" in console.text(), "the week's leaders on the players page")
+    console.click("#main tbody a")
+    console.wait("the leader's page", "document.querySelector('#main .player-name')?.textContent.startsWith('Scratchqueen') && "
+                 "document.querySelector('#main .view').dataset.state === 'ready'")
     text = console.text()
     expect("Scratchqueen" in text and "1,170" in text, "the player's weeks:\n" + text)
     console.wait("the player's charts", "document.querySelectorAll('#main canvas').length === 2")
     yield "players"
+    console.open("players", "?name=pixel")
+    text = console.text()
+    expect("No player is called" in text and "Pixelfox" in text, "a name's beginning lists the players:\n" + text)
 
     console.open("pictures")
     text = console.text()
@@ -325,9 +332,9 @@ def main():
             console.open(page)
             browser.pump(0.5)
             browser.screenshot(os.path.join(shots, "phone-%s.png" % page))
-        # The refusals the test asked for (the wrong secret, the repeated picture, the ftp link) are
-        # the browser's "Failed to load resource" lines for 400 and 401 answers of the API.
-        provoked = re.compile(r"status of 40[01] .*/console/api/")
+        # The refusals the test asked for (the wrong secret, the repeated picture, the ftp link, the
+        # name no player has) are the browser's "Failed to load resource" lines for those answers.
+        provoked = re.compile(r"status of (40[01] .*/console/api/|404 .*/console/api/player\?name=pixel$)")
         problems = [line for line in browser.console
                     if (line.startswith("exception:") or "Content Security Policy" in line or "browser error" in line)
                     and not provoked.search(line)]

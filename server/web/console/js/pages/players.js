@@ -43,6 +43,17 @@ function showPlayer(player) {
       ], player.weeks, { empty: "No points in any week." })));
 }
 
+// Without a name: the running week's leaders, each a way into the player's page.
+async function leaders() {
+  const weeks = await get("weeks");
+  const page = await get(`weeks/${weeks.runningWeek.week}/standings` + query({ limit: 10 }));
+  return card(`Leading week ${page.week}`, table([
+    { title: "Place", class: "num", value: row => number(row.place) },
+    { title: "Player", value: row => link("players", { name: row.username }, row.username) },
+    { title: "Points", class: "num", value: row => number(row.points) },
+  ], page.players, { empty: "Nobody has points this week yet." }));
+}
+
 export default {
   title: "Players",
   async render(view, parameters) {
@@ -71,7 +82,10 @@ export default {
       go("players", search.value.trim() ? { name: search.value.trim() } : {});
     });
 
-    if (!parameters.name) return;
+    if (!parameters.name) {
+      clear(shown, await leaders());
+      return;
+    }
     const player = await details(parameters.name);
     if (player) clear(shown, showPlayer(player));
     else await matching.show();
