@@ -6,6 +6,8 @@
 #include <string>
 
 #include "FrameTiming.hpp"
+#include "admin/ImageAdderDao.hpp"
+#include "admin/ImageAdderScene.hpp"
 #include "app/App.hpp"
 #include "backend/FreePlayService.hpp"
 #include "core/CurrentGame.hpp"
@@ -14,8 +16,10 @@
 #include "engine/GameObject.hpp"
 #include "engine/Log.hpp"
 #include "engine/SceneManager.hpp"
+#include "leaderboard/LeaderboardScene.hpp"
 #include "platform/net/ScriptedFunctionsClient.hpp"
 #include "platform/services/memory/MemoryAnalyticsClient.hpp"
+#include "platform/services/memory/MemoryDependencyCheck.hpp"
 #include "platform/services/memory/MemoryDevice.hpp"
 #include "platform/services/memory/MemoryKeyValueStore.hpp"
 #include "platform/services/memory/MemoryMobileServices.hpp"
@@ -45,12 +49,19 @@ class ReadyPicture : public PictureRequest {
   std::shared_ptr<Image> image_;
 };
 
-// The game's scenes as the program registers them, on in-memory services and a backend that never
-// answers (the scenes wait as they would on a slow network); pictures download at once. Going, it
-// resets the engine, before the platform closes.
+AppOptions withAdministration() {
+  AppOptions options;
+  options.admin = true;
+  return options;
+}
+
+// The game's scenes as the program registers them (the administration screen too), on in-memory
+// services and a backend that answers only when a scene's set-up lets it (the other scenes wait
+// as they would on a slow network); pictures download at once. Going, it resets the engine,
+// before the platform closes.
 class Game : public App {
  public:
-  Game() : App(AppOptions{}) {
+  Game() : App(withAdministration()) {
     install();
     registerScenes();
   }
@@ -58,11 +69,43 @@ class Game : public App {
     PictureRequest::setMaker(nullptr);
     FunctionsClient::setFactory(nullptr);
     FreePlayService::picsCacheL1.clear();
+    ImageAdderDao::setSecretKey("");
   }
+
+  static ScriptedFunctionsClient& backend() { return *functions_; }
 
  private:
   static void install();
+  static std::shared_ptr<ScriptedFunctionsClient> functions_;
 };
+
+std::shared_ptr<ScriptedFunctionsClient> Game::functions_;
+
+// A week's top list of 100 players, names of every length (the long ones cut with an ellipsis).
+nlohmann::json hundredPlayers() {
+  nlohmann::json list = nlohmann::json::array();
+  for (int i = 1; i <= 100; ++i) {
+    const std::string name = "Scratcher_" + std::string(static_cast<size_t>(i % 30), 'x') + std::to_string(i);
+    list.push_back({{"username", name}, {"currentWeeklyPoints", 10'000 - i * 37}, {"weeklyPoints", nlohmann::json::array()}});
+  }
+  return list;
+}
+
+// A catalogue the size of the bundled one: 300 pictures in six categories.
+nlohmann::json catalogue() {
+  const char* categories[] = {"Animals", "Food", "Objects", "Flags", "Transport", "Places"};
+  nlohmann::json pictures = nlohmann::json::array();
+  for (int i = 0; i < 300; ++i) {
+    nlohmann::json p = {{"category", categories[i % 6]},
+                        {"url", "https://pictures.test/" + std::to_string(i) + ".png"},
+                        {"shouldBeScaled", i % 2 == 0},
+                        {"allowedFreePlay", i % 3 != 0},
+                        {"challengeVersion", i % 3 == 0 ? i / 3 : -1}};
+    for (int n = 1; n <= 4; ++n) p["option" + std::to_string(n)] = {{"name", "Answer " + std::to_string(n)}, {"correct", n == 1}};
+    pictures.push_back(p);
+  }
+  return pictures;
+}
 
 void Game::install() {
   Engine::reset();
@@ -72,8 +115,18 @@ void Game::install() {
   RemoteConfigClient::setInstance(std::make_shared<MemoryRemoteConfigClient>());
   AnalyticsClient::setInstance(std::make_shared<MemoryAnalyticsClient>());
   MobileServices::setInstance(std::make_shared<MemoryMobileServices>());
-  auto functions = std::make_shared<ScriptedFunctionsClient>();
-  FunctionsClient::setFactory([functions](const std::string&) { return functions; });
+  DependencyCheck::setInstance(std::make_shared<MemoryDependencyCheck>());
+  ImageAdderDao::setSecretKey("bench-secret");
+  KeyValueStore::instance().setString("name", "Scratcher_xxxxxxxxxx10");
+  functions_ = std::make_shared<ScriptedFunctionsClient>();
+  const nlohmann::json players = hundredPlayers();
+  functions_->reply("getDbMetadata", {{"currentTimestamp", 1'766'400'000},
+                                      {"lastWeeklyChallangeStart", 1'766'000'000},
+                                      {"currentWeeklyChallange", 42}});
+  functions_->reply("weeklyTop100", {{"topPlayers", players}, {"playerPoints", 630}});
+  functions_->reply("previousWeekTopUsers", {{"topPlayers", players}});
+  functions_->reply("getAllPictures", catalogue());
+  FunctionsClient::setFactory([](const std::string&) { return functions_; });
   PictureRequest::setMaker([](const std::string&) { return std::make_shared<ReadyPicture>(); });
 }
 
@@ -126,20 +179,47 @@ void enterFinalScore(FrameTiming& frames) {
   load(frames, SceneNames::FINAL_SCORE_SCENE);
 }
 
+// A scene whose content comes from the backend, which answers every call of its first frames.
+void enterAnswered(FrameTiming& frames, const char* scene) {
+  SceneManager::loadScene(scene);
+  for (int i = 0; i < 40; ++i) {
+    Game::backend().completePending();
+    frames.untimedFrame({});
+  }
+}
+
+enum class Finger {
+  None,
+  // Sweeps across the object, row after row, as when scratching.
+  Sweep,
+  // Drags the object up and down, as when scrolling a list.
+  Drag,
+};
+
 struct SceneCase {
+  const char* label;
   const char* scene;
   void (*enter)(FrameTiming&);
-  // What a finger sweeps back and forth during the measurement: an object's path, "" for the
-  // whole canvas, nullptr for a scene that is only watched.
-  const char* scratched;
+  Finger finger;
+  // Where the finger goes: an object's path, "" for the whole canvas.
+  const char* target;
 };
 
 const SceneCase SCENES[] = {
-    {SceneNames::MAIN_MENU, [](FrameTiming& f) { load(f, SceneNames::MAIN_MENU); }, nullptr},
-    {SceneNames::SINGLE_PLAYER_SCENE, enterScratchRound, "Canvas/ScratchCard"},
-    {SceneNames::GUESSING_SCENE, enterGuessingRound, nullptr},
-    {SceneNames::FINAL_SCORE_SCENE, enterFinalScore, nullptr},
-    {DrawTextureScene::NAME, [](FrameTiming& f) { load(f, DrawTextureScene::NAME); }, ""},
+    {SceneNames::START_UP, SceneNames::START_UP, [](FrameTiming& f) { load(f, SceneNames::START_UP); }, Finger::None, ""},
+    {SceneNames::MAIN_MENU, SceneNames::MAIN_MENU, [](FrameTiming& f) { load(f, SceneNames::MAIN_MENU); }, Finger::None, ""},
+    {SceneNames::SINGLE_PLAYER_SCENE, SceneNames::SINGLE_PLAYER_SCENE, enterScratchRound, Finger::Sweep,
+     "Canvas/ScratchCard"},
+    {SceneNames::GUESSING_SCENE, SceneNames::GUESSING_SCENE, enterGuessingRound, Finger::None, ""},
+    {SceneNames::FINAL_SCORE_SCENE, SceneNames::FINAL_SCORE_SCENE, enterFinalScore, Finger::None, ""},
+    {DrawTextureScene::NAME, DrawTextureScene::NAME, [](FrameTiming& f) { load(f, DrawTextureScene::NAME); },
+     Finger::Sweep, ""},
+    {LeaderboardScene::NAME, LeaderboardScene::NAME, [](FrameTiming& f) { enterAnswered(f, LeaderboardScene::NAME); },
+     Finger::None, ""},
+    {"LeaderboardScrolling", LeaderboardScene::NAME, [](FrameTiming& f) { enterAnswered(f, LeaderboardScene::NAME); },
+     Finger::Drag, LeaderboardScene::LIST},
+    {ImageAdderScene::NAME, ImageAdderScene::NAME, [](FrameTiming& f) { enterAnswered(f, ImageAdderScene::NAME); },
+     Finger::None, ""},
 };
 
 // A sweep of 24 frames, about 45 design pixels a frame, on nine rows: then the scene starts afresh
@@ -147,7 +227,7 @@ const SceneCase SCENES[] = {
 constexpr int SWEEP_FRAMES = 24;
 constexpr int SWEEP_ROWS = 9;
 
-InputState finger(const Rect& area, int frame) {
+InputState sweep(const Rect& area, int frame) {
   const int phase = frame % SWEEP_FRAMES;
   const float t = static_cast<float>(phase < SWEEP_FRAMES / 2 ? phase : SWEEP_FRAMES - phase) / (SWEEP_FRAMES / 2);
   const float row = static_cast<float>((frame / SWEEP_FRAMES) % SWEEP_ROWS) + 0.5f;
@@ -159,13 +239,40 @@ InputState finger(const Rect& area, int frame) {
   return input;
 }
 
+// A finger on the list moving 25 design pixels a frame, up for 40 frames, then down, then again.
+constexpr int DRAG_FRAMES = 82;
+
+InputState drag(const Rect& area, int frame) {
+  const int phase = frame % DRAG_FRAMES;
+  InputState input;
+  input.pointerWentDown = input.anyKeyDown = phase == 0;
+  input.pointerWentUp = phase == DRAG_FRAMES - 1;
+  input.pointerHeld = phase < DRAG_FRAMES - 1;
+  const float travel = static_cast<float>(phase <= 40 ? phase : DRAG_FRAMES - 1 - phase);
+  input.pointerPosition = {area.centre().x, area.bottom() - 20 - travel * 25.0f};
+  input.pointerScreenPosition = input.pointerPosition;
+  return input;
+}
+
+InputState fingerOf(const SceneCase& c, const Rect& area, int frame) {
+  switch (c.finger) {
+    case Finger::Sweep:
+      return sweep(area, frame);
+    case Finger::Drag:
+      return drag(area, frame);
+    case Finger::None:
+      break;
+  }
+  return {};
+}
+
 void measure(benchmark::State& state, const SceneCase& c, SdlPlatform& platform) {
   Game game;
   FrameTiming frames(platform);
   Rect area{};
   auto enter = [&] {
     c.enter(frames);
-    GameObject* object = c.scratched && *c.scratched ? SceneManager::find(c.scratched, false) : nullptr;
+    GameObject* object = *c.target ? SceneManager::find(c.target, false) : nullptr;
     area = object ? object->transform().worldRect() : Rect{0, 0, 1080, 1920};
   };
   enter();
@@ -173,11 +280,11 @@ void measure(benchmark::State& state, const SceneCase& c, SdlPlatform& platform)
   int frame = 0;
   for (auto _ : state) {
     // A scene that moved on, or a card swept all over, is entered afresh outside the timing.
-    if (SceneManager::activeSceneName() != c.scene || (c.scratched && frame == SWEEP_FRAMES * SWEEP_ROWS)) {
+    if (SceneManager::activeSceneName() != c.scene || (c.finger == Finger::Sweep && frame == SWEEP_FRAMES * SWEEP_ROWS)) {
       enter();
       frame = 0;
     }
-    frames.timedFrame(state, c.scratched ? finger(area, frame) : InputState{});
+    frames.timedFrame(state, fingerOf(c, area, frame));
     ++frame;
   }
   frames.report(state);
@@ -195,7 +302,7 @@ int main(int argc, char** argv) {
   using namespace peelora::bench;
   for (const char* driver : {"software", "opengles2"}) {
     for (const SceneCase& c : SCENES) {
-      benchmark::RegisterBenchmark((std::string("Frame/") + c.scene + "/" + driver).c_str(),
+      benchmark::RegisterBenchmark((std::string("Frame/") + c.label + "/" + driver).c_str(),
                                    [&c, driver](benchmark::State& state) { sceneFrame(state, c, driver); })
           ->UseManualTime()
           ->Unit(benchmark::kMillisecond);

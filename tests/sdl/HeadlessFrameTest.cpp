@@ -247,6 +247,20 @@ TEST_F(HeadlessFrameTest, TranslucentRoundedRectIsOneEvenColourAcrossItsPieces) 
   EXPECT_EQ(png->getPixel(280, 150), BLUE) << "right of the rect";
 }
 
+// Turned shapes are triangles, drawn after opaque fills that need no blending: they still blend.
+TEST_F(HeadlessFrameTest, TurnedTranslucentShapeAfterAnOpaqueFillShowsWhatIsUnderIt) {
+  show([&](Scene& scene) {
+    placed(scene, "Shapes", {0, 0, 1080, 1920}).addComponent<Drawing>().paint = [](Renderer& r) {
+      r.fillRect({0, 0, 1080, 1920}, BLUE, 0);
+      r.fillRoundedRect({300, 600, 400, 400}, 60, Color{255, 0, 0, 128}, 30);
+    };
+  });
+  const Color seen = at(*frame(), 500, 800);
+  EXPECT_NEAR(seen.r, 128, 3);
+  EXPECT_EQ(seen.g, 0);
+  EXPECT_NEAR(seen.b, 127, 3);
+}
+
 TEST_F(HeadlessFrameTest, GuiPassDrawsInWindowPixelsOverTheBarsToo) {
   GuiDrawing* gui = nullptr;
   show([&](Scene& scene) {

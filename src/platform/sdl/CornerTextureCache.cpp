@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/Log.hpp"
+#include "platform/sdl/TextureId.hpp"
 #include "platform/sdl/UnusedTextures.hpp"
 
 namespace peelora {
@@ -43,14 +44,17 @@ CornerTextureCache::~CornerTextureCache() {
   for (auto& [radius, entry] : entries_) SDL_DestroyTexture(entry.texture);
 }
 
-SDL_Texture* CornerTextureCache::disc(int radius, Color color) {
-  if (radius < 1) return nullptr;
+CornerTextureCache::Disc CornerTextureCache::disc(int radius, Color color) {
+  if (radius < 1) return {};
   const uint32_t key = (uint32_t{color.r} << 24) | (uint32_t{color.g} << 16) | (uint32_t{color.b} << 8) | color.a;
   auto [it, added] = entries_.try_emplace(std::make_pair(radius, key));
   Entry& entry = it->second;
   entry.used = true;
-  if (added) entry.texture = makeDisc(renderer_, radius, color);
-  return entry.texture;
+  if (added) {
+    entry.texture = makeDisc(renderer_, radius, color);
+    entry.id = newTextureId();
+  }
+  return Disc{entry.texture, entry.id};
 }
 
 void CornerTextureCache::endFrame() { dropUnusedTextures(entries_); }

@@ -23,13 +23,18 @@ class CornerTextureCache {
   CornerTextureCache& operator=(const CornerTextureCache&) = delete;
   ~CornerTextureCache();
 
+  struct Disc {
+    SDL_Texture* texture = nullptr;
+    uint64_t id = 0;
+  };
   // A (2 radius) x (2 radius) texture; nullptr when radius < 1 or the upload failed.
-  SDL_Texture* disc(int radius, Color color);
+  Disc disc(int radius, Color color);
   void endFrame();
 
  private:
   struct Entry {
     SDL_Texture* texture = nullptr;
+    uint64_t id = 0;
     bool used = false;
   };
 

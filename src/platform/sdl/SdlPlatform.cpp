@@ -167,7 +167,13 @@ Vec2 SdlPlatform::windowSize() const {
 InputState SdlPlatform::pollInput() {
   input_.beginFrame(windowSize());
   SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) input_.handle(event);
+  while (SDL_PollEvent(&event) != 0) {
+    // A window shown, uncovered or resized again may have lost the pixels the next frame keeps.
+    if (event.type == SDL_WINDOWEVENT || event.type == SDL_RENDER_TARGETS_RESET || event.type == SDL_RENDER_DEVICE_RESET) {
+      renderer_->invalidate();
+    }
+    input_.handle(event);
+  }
   int w = 0;
   int h = 0;
   SDL_GetRendererOutputSize(sdlRenderer_, &w, &h);

@@ -30,14 +30,11 @@ SDL_Rect pixelsOf(const Rect& r) {
   return SDL_Rect{x, y, static_cast<int>(std::lround(r.right())) - x, static_cast<int>(std::lround(r.bottom())) - y};
 }
 
-void setTint(SDL_Texture* texture, Color tint) {
-  SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
-  SDL_SetTextureAlphaMod(texture, tint.a);
+SDL_Color toSdl(Color c) { return SDL_Color{c.r, c.g, c.b, c.a}; }
+
+SDL_FRect toSdl(const SDL_Rect& r) {
+  return SDL_FRect{static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w), static_cast<float>(r.h)};
 }
-
-}  // namespace
-
-namespace {
 
 bool isSoftware(SDL_Renderer* renderer) {
   SDL_RendererInfo info{};
@@ -51,7 +48,8 @@ SdlRenderer::SdlRenderer(SDL_Renderer* renderer, FontLibrary& fonts)
       fonts_(fonts),
       images_(renderer, isSoftware(renderer)),
       texts_(renderer),
-      corners_(renderer) {}
+      corners_(renderer),
+      list_(isSoftware(renderer)) {}
 
 void SdlRenderer::beginFrame(Color background, Color bars) {
   int w = 0;
@@ -60,14 +58,12 @@ void SdlRenderer::beginFrame(Color background, Color bars) {
   outputSize_ = {static_cast<float>(w), static_cast<float>(h)};
   letterbox_ = Letterbox(outputSize_);
   clips_.assign(1, letterbox_.viewport());
+  list_.begin(w, h);
+  const SDL_Rect output{0, 0, w, h};
   const SDL_Rect canvas = pixelsOf(letterbox_.viewport());
   if (canvas.x > 0 || canvas.y > 0 || canvas.w < w || canvas.h < h) {
-    SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(renderer_, bars.r, bars.g, bars.b, 255);
-    SDL_RenderClear(renderer_);
+    list_.fill(output, &output, 1, SDL_Color{bars.r, bars.g, bars.b, 255});
   }
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   background_ = background;
   backgroundPending_ = true;
   applyClip();
@@ -77,13 +73,16 @@ void SdlRenderer::paintBackground() {
   if (!backgroundPending_) return;
   backgroundPending_ = false;
   const SDL_Rect canvas = pixelsOf(letterbox_.viewport());
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  fillPixels(&canvas, 1, Color{background_.r, background_.g, background_.b, 255});
-  applyClip();
+  list_.fill(output(), &canvas, 1, SDL_Color{background_.r, background_.g, background_.b, 255});
+}
+
+SDL_Rect SdlRenderer::output() const {
+  return SDL_Rect{0, 0, static_cast<int>(outputSize_.x), static_cast<int>(outputSize_.y)};
 }
 
 void SdlRenderer::endFrame() {
   paintBackground();
+  list_.replay(renderer_);
   images_.endFrame();
   texts_.endFrame();
   corners_.endFrame();
@@ -94,10 +93,10 @@ std::shared_ptr<Image> SdlRenderer::readFrame() {
   int h = 0;
   if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) return nullptr;
   paintBackground();
+  list_.replay(renderer_);
   auto image = std::make_shared<Image>(w, h);
   SDL_RenderSetClipRect(renderer_, nullptr);
   const int result = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, image->data(), w * 4);
-  applyClip();
   if (result != 0) return nullptr;
   // The frame is opaque; some drivers leave alpha undefined.
   for (size_t i = 3; i < image->byteSize(); i += 4) image->data()[i] = 255;
@@ -111,27 +110,18 @@ void SdlRenderer::applyClip() {
   SDL_Rect r{static_cast<int>(std::lround(c.x)), static_cast<int>(std::lround(c.y)), 0, 0};
   r.w = static_cast<int>(std::lround(c.right())) - r.x;
   r.h = static_cast<int>(std::lround(c.bottom())) - r.y;
-  if (r.w <= 0 || r.h <= 0) {
-    // An empty SDL clip rect means "no clip"; a one-pixel rect off the output hides everything.
-    r = SDL_Rect{-2, -2, 1, 1};
-  }
-  SDL_RenderSetClipRect(renderer_, &r);
+  // An empty clip hides what is drawn under it.
+  clip_ = r.w > 0 && r.h > 0 ? r : SDL_Rect{};
 }
 
 void SdlRenderer::drawMesh() {
-  if (!mesh_.indices().empty()) {
-    SDL_RenderGeometry(renderer_, nullptr, mesh_.vertices().data(), static_cast<int>(mesh_.vertices().size()),
-                       mesh_.indices().data(), static_cast<int>(mesh_.indices().size()));
-  }
+  list_.geometry(clip_, mesh_.vertices(), mesh_.indices());
   mesh_.clear();
 }
 
 void SdlRenderer::fillPixels(const SDL_Rect* rects, int count, Color color) {
   // An opaque fill needs no blending, which the software renderer does a pixel at a time.
-  SDL_SetRenderDrawBlendMode(renderer_, color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(renderer_, color.r, color.g, color.b, color.a);
-  SDL_RenderFillRects(renderer_, rects, count);
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  list_.fill(clip_, rects, count, toSdl(color));
 }
 
 void SdlRenderer::fillRect(const Rect& rect, Color color, float rotation) {
@@ -157,8 +147,8 @@ void SdlRenderer::fillRoundedRect(const Rect& rect, float radius, Color color, f
     fillPixels(&p, 1, color);
     return;
   }
-  SDL_Texture* disc = rotation == 0 ? corners_.disc(r, color) : nullptr;
-  if (disc == nullptr) {
+  const CornerTextureCache::Disc disc = rotation == 0 ? corners_.disc(r, color) : CornerTextureCache::Disc{};
+  if (disc.texture == nullptr) {
     // Turned (or no disc could be made): one fan of triangles with a faded rim.
     mesh_.addRoundedRect(out, radius * letterbox_.scale(), color, rotation);
     drawMesh();
@@ -180,7 +170,9 @@ void SdlRenderer::fillRoundedRect(const Rect& rect, float radius, Color color, f
       {{r, r, r, r}, {right, bottom, r, r}},
       {{0, r, r, r}, {p.x, bottom, r, r}},
   };
-  for (const auto& [source, dest] : corners) SDL_RenderCopy(renderer_, disc, &source, &dest);
+  for (const auto& [source, dest] : corners) {
+    list_.copy(clip_, DrawList::Copy{disc.texture, disc.id, {}, true, {255, 255, 255, 255}, &source, toSdl(dest), 0});
+  }
 }
 
 void SdlRenderer::strokeRect(const Rect& rect, float thickness, Color color) {
@@ -216,10 +208,9 @@ void SdlRenderer::drawTexture(const Image& image, const Rect* source, const Rect
   } else {
     paintBackground();
   }
-  SDL_SetTextureBlendMode(texture.texture, opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-  setTint(texture.texture, tint);
+  DrawList::Copy copy{texture.texture, texture.id, texture.changed, !opaque, toSdl(tint), nullptr, toSdl(pixels), 0};
   if (texture.scaled) {
-    SDL_RenderCopy(renderer_, texture.texture, nullptr, &pixels);
+    list_.copy(clip_, copy);
     return;
   }
   SDL_Rect src{};
@@ -227,9 +218,11 @@ void SdlRenderer::drawTexture(const Image& image, const Rect* source, const Rect
     src = SDL_Rect{static_cast<int>(std::lround(source->x)), static_cast<int>(std::lround(source->y)),
                    static_cast<int>(std::lround(source->width)), static_cast<int>(std::lround(source->height))};
   }
-  const SDL_FRect dst = toSdl(outputDest);
+  copy.source = source ? &src : nullptr;
+  copy.dest = toSdl(outputDest);
   // SDL turns clockwise; our angles are counter-clockwise.
-  SDL_RenderCopyExF(renderer_, texture.texture, source ? &src : nullptr, &dst, -rotation, nullptr, SDL_FLIP_NONE);
+  copy.angle = -rotation;
+  list_.copy(clip_, copy);
 }
 
 void SdlRenderer::drawSprite(const Sprite& sprite, const Rect& dest, Color tint, float rotation) {
@@ -245,7 +238,7 @@ void SdlRenderer::drawImage(const Image& image, const Rect& dest, Color tint, fl
 void SdlRenderer::drawScreenImage(const Image& image, const Rect& screenRect, Color tint) {
   paintBackground();
   // The GUI pass draws in window pixels, over the bars too.
-  SDL_RenderSetClipRect(renderer_, nullptr);
+  clip_ = output();
   drawTexture(image, nullptr, screenRect, tint, 0);
   applyClip();
 }
@@ -289,10 +282,10 @@ void SdlRenderer::drawText(const std::vector<TextRun>& runs, const Rect& box, co
     const FontLibrary::Font font = fontFor(piece.fontSize);
     const auto& entry = texts_.texture(font.font, font.key, piece.text, style.color);
     if (entry.texture == nullptr) continue;
-    SDL_SetTextureAlphaMod(entry.texture, style.color.a);
     const SDL_FRect dst = toSdl(place(piece.x, piece.y, static_cast<float>(entry.width),
                                       static_cast<float>(entry.height)));
-    SDL_RenderCopyExF(renderer_, entry.texture, nullptr, &dst, -rotation, nullptr, SDL_FLIP_NONE);
+    list_.copy(clip_, DrawList::Copy{entry.texture, entry.id, {}, true, {255, 255, 255, style.color.a}, nullptr, dst,
+                                     -rotation});
   }
   if (layout.caret()) {  // the widget blinks it by leaving caretIndex out
     const auto& caret = *layout.caret();

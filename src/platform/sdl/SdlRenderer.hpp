@@ -6,13 +6,12 @@
 #include "engine/Letterbox.hpp"
 #include "engine/Renderer.hpp"
 #include "platform/sdl/CornerTextureCache.hpp"
+#include "platform/sdl/DrawList.hpp"
 #include "platform/sdl/FontLibrary.hpp"
 #include "platform/sdl/ImageTextureCache.hpp"
 #include "platform/sdl/ShapeMesh.hpp"
 #include "platform/sdl/TextTextureCache.hpp"
 
-struct SDL_Renderer;
-struct SDL_Rect;
 
 namespace peelora {
 
@@ -23,15 +22,21 @@ namespace peelora {
 // turned shapes are triangles. On the software renderer, what it does slowly is avoided: opaque
 // pictures are copied without blending, a picture drawn at a steady size other than its own is
 // scaled once (ImageTextureCache), text and corners carry their colour instead of a tint, and the
-// canvas is not filled first when an opaque picture covers it whole. Main thread only.
+// canvas is not filled first when an opaque picture covers it whole. The calls of a frame are
+// recorded and drawn at its end (DrawList): on the software renderer only where the frame differs
+// from the last one. Main thread only.
 class SdlRenderer : public Renderer {
  public:
   SdlRenderer(SDL_Renderer* renderer, FontLibrary& fonts);
 
   // Clears the bars and the canvas, and takes the output size for this frame.
   void beginFrame(Color background, Color bars);
-  // Drops caches of what this frame did not draw. Call after drawing, before presenting.
+  // Draws the frame and drops caches of what it did not draw. Call after drawing, before
+  // presenting.
   void endFrame();
+  // The next frame is drawn whole: the output's pixels were lost (a window shown again).
+  void invalidate() { list_.invalidate(); }
+  const DrawList& drawList() const { return list_; }
 
   const Letterbox& letterbox() const { return letterbox_; }
   // Output size in pixels (the window's size in real pixels).
@@ -57,6 +62,7 @@ class SdlRenderer : public Renderer {
   void applyClip();
   // Fills the canvas with the frame's background unless that was done (or is not needed).
   void paintBackground();
+  SDL_Rect output() const;
 
   SDL_Renderer* renderer_;
   FontLibrary& fonts_;
@@ -64,10 +70,13 @@ class SdlRenderer : public Renderer {
   TextTextureCache texts_;
   CornerTextureCache corners_;
   ShapeMesh mesh_;
+  DrawList list_;
   Letterbox letterbox_{Vec2{Letterbox::DESIGN_WIDTH, Letterbox::DESIGN_HEIGHT}};
   Vec2 outputSize_{Letterbox::DESIGN_WIDTH, Letterbox::DESIGN_HEIGHT};
   // In output pixels; the canvas itself is the base, so nothing lands on the bars.
   std::vector<Rect> clips_;
+  // The innermost clip in whole output pixels; empty when it hides everything.
+  SDL_Rect clip_{};
   Color background_{};
   bool backgroundPending_ = false;
 };

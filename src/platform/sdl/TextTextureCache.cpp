@@ -4,6 +4,7 @@
 #include <SDL_ttf.h>
 
 #include "engine/Log.hpp"
+#include "platform/sdl/TextureId.hpp"
 #include "platform/sdl/UnusedTextures.hpp"
 
 namespace peelora {
@@ -25,6 +26,7 @@ const TextTextureCache::Entry& TextTextureCache::texture(TTF_Font* font, const s
     return entry;
   }
   entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+  entry.id = newTextureId();
   entry.width = surface->w;
   entry.height = surface->h;
   SDL_FreeSurface(surface);

@@ -22,6 +22,7 @@ class TextTextureCache {
     SDL_Texture* texture = nullptr;
     int width = 0;
     int height = 0;
+    uint64_t id = 0;
     bool used = false;
   };
 

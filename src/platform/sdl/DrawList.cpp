@@ -1,0 +1,320 @@
+#include "platform/sdl/DrawList.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+namespace peelora {
+
+namespace {
+
+// More places than this are redrawn as their common outline; more area than this share of the
+// output is redrawn whole, without the extra clipping.
+constexpr size_t MOST_PLACES = 8;
+constexpr double MOST_SHARE = 0.6;
+
+class Hash {
+ public:
+  template <class T>
+  void add(const T& value) {
+    unsigned char bytes[sizeof(T)];
+    std::memcpy(bytes, &value, sizeof(T));
+    for (unsigned char byte : bytes) {
+      hash_ ^= byte;
+      hash_ *= 1099511628211ull;
+    }
+  }
+  void add(const SDL_Rect& r) {
+    add(r.x);
+    add(r.y);
+    add(r.w);
+    add(r.h);
+  }
+  void add(const SDL_Color& c) { add(uint32_t{c.r} << 24 | uint32_t{c.g} << 16 | uint32_t{c.b} << 8 | c.a); }
+  uint64_t value() const { return hash_; }
+
+ private:
+  uint64_t hash_ = 1469598103934665603ull;
+};
+
+SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
+  SDL_Rect r{};
+  SDL_UnionRect(&a, &b, &r);
+  return r;
+}
+
+bool contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+         inner.y + inner.h <= outer.y + outer.h;
+}
+
+// The whole pixels that overlap the float extent, with a pixel to spare for SDL's rounding.
+SDL_Rect around(float left, float top, float right, float bottom) {
+  const int x = static_cast<int>(std::floor(left)) - 1;
+  const int y = static_cast<int>(std::floor(top)) - 1;
+  return SDL_Rect{x, y, static_cast<int>(std::ceil(right)) + 1 - x, static_cast<int>(std::ceil(bottom)) + 1 - y};
+}
+
+int64_t area(const SDL_Rect& r) { return static_cast<int64_t>(r.w) * r.h; }
+
+// Overlapping places become their outline, until none overlap; too many become one.
+void merge(std::vector<SDL_Rect>& places) {
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (size_t i = 0; i < places.size() && !merged; ++i) {
+      for (size_t j = i + 1; j < places.size(); ++j) {
+        if (SDL_HasIntersection(&places[i], &places[j])) {
+          places[i] = unite(places[i], places[j]);
+          places.erase(places.begin() + static_cast<std::ptrdiff_t>(j));
+          merged = true;
+          break;
+        }
+      }
+    }
+  }
+  if (places.size() > MOST_PLACES) {
+    SDL_Rect all = places.front();
+    for (const SDL_Rect& place : places) all = unite(all, place);
+    places.assign(1, all);
+  }
+}
+
+}  // namespace
+
+void DrawList::Frame::clear() {
+  commands.clear();
+  vertices.clear();
+  indices.clear();
+}
+
+void DrawList::begin(int outputWidth, int outputHeight) {
+  current_.clear();
+  current_.width = outputWidth;
+  current_.height = outputHeight;
+  replayed_ = false;
+}
+
+void DrawList::add(Command command) {
+  if (!SDL_IntersectRect(&command.bounds, &command.clip, &command.bounds)) return;
+  Hash hash;
+  hash.add(command.kind);
+  hash.add(command.blend);
+  hash.add(command.color);
+  hash.add(command.clip);
+  hash.add(command.bounds);
+  for (int i = 0; i < command.rectCount; ++i) hash.add(command.rects[i]);
+  hash.add(command.id);
+  hash.add(command.hasSource);
+  if (command.hasSource) hash.add(command.source);
+  hash.add(command.dest.x);
+  hash.add(command.dest.y);
+  hash.add(command.dest.w);
+  hash.add(command.dest.h);
+  hash.add(command.angle);
+  for (size_t i = 0; i < command.vertexCount; ++i) {
+    const SDL_Vertex& v = current_.vertices[command.firstVertex + i];
+    hash.add(v.position.x);
+    hash.add(v.position.y);
+    hash.add(v.color);
+  }
+  for (size_t i = 0; i < command.indexCount; ++i) hash.add(current_.indices[command.firstIndex + i]);
+  command.key = hash.value();
+  current_.commands.push_back(command);
+}
+
+void DrawList::fill(const SDL_Rect& clip, const SDL_Rect* rects, int count, SDL_Color color) {
+  Command command;
+  command.kind = Kind::Fill;
+  command.blend = color.a != 255;
+  command.color = color;
+  command.clip = clip;
+  command.rectCount = std::clamp(count, 0, 4);
+  if (command.rectCount == 0) return;
+  command.bounds = rects[0];
+  for (int i = 0; i < command.rectCount; ++i) {
+    command.rects[i] = rects[i];
+    command.bounds = unite(command.bounds, rects[i]);
+  }
+  add(command);
+}
+
+void DrawList::copy(const SDL_Rect& clip, const Copy& copy) {
+  if (copy.texture == nullptr) return;
+  Command command;
+  command.kind = Kind::Copy;
+  command.blend = copy.blend;
+  command.color = copy.mod;
+  command.clip = clip;
+  command.texture = copy.texture;
+  command.id = copy.id;
+  command.changed = copy.changed;
+  command.hasSource = copy.source != nullptr;
+  if (copy.source != nullptr) {
+    command.source = *copy.source;
+  } else {
+    command.source = SDL_Rect{};
+    SDL_QueryTexture(copy.texture, nullptr, nullptr, &command.source.w, &command.source.h);
+  }
+  command.dest = copy.dest;
+  command.angle = copy.angle;
+  const SDL_FRect& d = copy.dest;
+  if (std::fmod(copy.angle, 360.0) == 0) {
+    command.bounds = around(d.x, d.y, d.x + d.w, d.y + d.h);
+    // SDL's software renderer cuts the destination to whole pixels and copies without scaling
+    // when the sizes then agree.
+    command.exact = static_cast<int>(d.w) == command.source.w && static_cast<int>(d.h) == command.source.h;
+  } else {
+    const float radians = static_cast<float>(copy.angle * M_PI / 180.0);
+    const float halfW = (std::fabs(d.w * std::cos(radians)) + std::fabs(d.h * std::sin(radians))) / 2;
+    const float halfH = (std::fabs(d.w * std::sin(radians)) + std::fabs(d.h * std::cos(radians))) / 2;
+    const float cx = d.x + d.w / 2;
+    const float cy = d.y + d.h / 2;
+    command.bounds = around(cx - halfW - 1, cy - halfH - 1, cx + halfW + 1, cy + halfH + 1);
+    command.exact = false;
+  }
+  add(command);
+}
+
+void DrawList::geometry(const SDL_Rect& clip, const std::vector<SDL_Vertex>& vertices,
+                        const std::vector<int>& indices) {
+  if (vertices.empty() || indices.empty()) return;
+  Command command;
+  command.kind = Kind::Geometry;
+  command.exact = false;
+  command.clip = clip;
+  command.firstVertex = current_.vertices.size();
+  command.vertexCount = vertices.size();
+  command.firstIndex = current_.indices.size();
+  command.indexCount = indices.size();
+  float left = vertices.front().position.x, right = left;
+  float top = vertices.front().position.y, bottom = top;
+  for (const SDL_Vertex& v : vertices) {
+    left = std::min(left, v.position.x);
+    right = std::max(right, v.position.x);
+    top = std::min(top, v.position.y);
+    bottom = std::max(bottom, v.position.y);
+  }
+  command.bounds = around(left, top, right, bottom);
+  current_.vertices.insert(current_.vertices.end(), vertices.begin(), vertices.end());
+  current_.indices.insert(current_.indices.end(), indices.begin(), indices.end());
+  add(command);
+}
+
+std::vector<SDL_Rect> DrawList::damage() const {
+  const SDL_Rect whole{0, 0, current_.width, current_.height};
+  if (!keepsPixels_ || previous_.commands.empty() || previous_.width != current_.width ||
+      previous_.height != current_.height) {
+    return {whole};
+  }
+  // A call of this frame is matched by an equal call of the last one; the matched calls must
+  // come in the same order, or what lies under what may have changed anywhere.
+  auto matches = [](const std::vector<Command>& these, const std::vector<Command>& others) {
+    std::unordered_map<uint64_t, int> counts;
+    for (const Command& c : others) ++counts[c.key];
+    std::vector<bool> matched(these.size());
+    for (size_t i = 0; i < these.size(); ++i) {
+      auto it = counts.find(these[i].key);
+      if (it != counts.end() && it->second > 0) {
+        --it->second;
+        matched[i] = true;
+      }
+    }
+    return matched;
+  };
+  const std::vector<Command>& now = current_.commands;
+  const std::vector<Command>& before = previous_.commands;
+  const std::vector<bool> nowMatched = matches(now, before);
+  const std::vector<bool> beforeMatched = matches(before, now);
+  std::vector<SDL_Rect> places;
+  size_t j = 0;
+  for (size_t i = 0; i < now.size(); ++i) {
+    if (!nowMatched[i]) {
+      places.push_back(now[i].bounds);
+      continue;
+    }
+    while (!beforeMatched[j]) ++j;
+    if (before[j++].key != now[i].key) return {whole};
+    const SDL_Rect& changed = now[i].changed;
+    if (changed.w <= 0 || changed.h <= 0) continue;
+    SDL_Rect place = now[i].bounds;
+    if (now[i].exact) {
+      place = SDL_Rect{static_cast<int>(now[i].dest.x) + changed.x - now[i].source.x,
+                       static_cast<int>(now[i].dest.y) + changed.y - now[i].source.y, changed.w, changed.h};
+      if (!SDL_IntersectRect(&place, &now[i].bounds, &place)) continue;
+    }
+    places.push_back(place);
+  }
+  for (size_t k = 0; k < before.size(); ++k) {
+    if (!beforeMatched[k]) places.push_back(before[k].bounds);
+  }
+  if (places.empty()) return places;
+  merge(places);
+  // A call that clipping would change is redrawn whole wherever it meets a place.
+  for (bool grown = true; grown;) {
+    grown = false;
+    for (const Command& c : now) {
+      if (c.exact) continue;
+      const bool meets = std::any_of(places.begin(), places.end(), [&](const SDL_Rect& p) {
+        return SDL_HasIntersection(&p, &c.bounds) && !contains(p, c.bounds);
+      });
+      if (meets) {
+        places.push_back(c.bounds);
+        merge(places);
+        grown = true;
+      }
+    }
+  }
+  int64_t total = 0;
+  for (SDL_Rect& place : places) {
+    SDL_IntersectRect(&place, &whole, &place);
+    total += area(place);
+  }
+  if (static_cast<double>(total) > MOST_SHARE * static_cast<double>(area(whole))) return {whole};
+  return places;
+}
+
+void DrawList::draw(SDL_Renderer* renderer, const Command& command, const SDL_Rect& within) const {
+  SDL_Rect clip{};
+  if (!SDL_IntersectRect(&command.clip, &within, &clip)) return;
+  SDL_RenderSetClipRect(renderer, &clip);
+  const SDL_BlendMode blend = command.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
+  switch (command.kind) {
+    case Kind::Fill:
+      SDL_SetRenderDrawBlendMode(renderer, blend);
+      SDL_SetRenderDrawColor(renderer, command.color.r, command.color.g, command.color.b, command.color.a);
+      SDL_RenderFillRects(renderer, command.rects, command.rectCount);
+      break;
+    case Kind::Copy:
+      SDL_SetTextureBlendMode(command.texture, blend);
+      SDL_SetTextureColorMod(command.texture, command.color.r, command.color.g, command.color.b);
+      SDL_SetTextureAlphaMod(command.texture, command.color.a);
+      SDL_RenderCopyExF(renderer, command.texture, command.hasSource ? &command.source : nullptr, &command.dest,
+                        command.angle, nullptr, SDL_FLIP_NONE);
+      break;
+    case Kind::Geometry:
+      // Untextured triangles blend as the draw colour does.
+      SDL_SetRenderDrawBlendMode(renderer, blend);
+      SDL_RenderGeometry(renderer, nullptr, current_.vertices.data() + command.firstVertex,
+                         static_cast<int>(command.vertexCount), current_.indices.data() + command.firstIndex,
+                         static_cast<int>(command.indexCount));
+      break;
+  }
+}
+
+void DrawList::replay(SDL_Renderer* renderer) {
+  if (replayed_) return;
+  replayed_ = true;
+  const std::vector<SDL_Rect> places = damage();
+  lastReplayedPixels_ = 0;
+  for (const SDL_Rect& place : places) {
+    lastReplayedPixels_ += area(place);
+    for (const Command& command : current_.commands) {
+      if (SDL_HasIntersection(&command.bounds, &place)) draw(renderer, command, place);
+    }
+  }
+  std::swap(previous_, current_);
+  current_.clear();
+}
+
+}  // namespace peelora

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace peelora {
+
+// The SDL calls of one frame, recorded and then replayed at its end. With `keepsPixels` (a
+// renderer whose output keeps the last frame's pixels, as the software one's surface does) the
+// replay compares the frame with the last one replayed and redraws only where they differ: the
+// places of calls that came, went or changed, and what a texture that changed in place changed.
+// Every call that meets such a place is replayed there, clipped to it, from the opaque fill that
+// starts each frame upwards, so the pixels are those of a full redraw. Calls that clipping would
+// change (scaled or turned copies, triangles) grow the place to their whole extent first.
+// Output pixels throughout. Main thread only.
+class DrawList {
+ public:
+  explicit DrawList(bool keepsPixels) : keepsPixels_(keepsPixels) {}
+
+  // The next replay redraws everything (the output lost its pixels, or its size changed).
+  void invalidate() { previous_.clear(); }
+
+  // An opaque or blended fill of up to four rects, in one colour.
+  void fill(const SDL_Rect& clip, const SDL_Rect* rects, int count, SDL_Color color);
+  // `id` names the texture's pixels: another id is another picture. `changed` is what changed in
+  // the texture (its pixels) since the last replay, when it kept its id. `source` may be null
+  // (the whole texture); `angle` is clockwise degrees, as SDL's.
+  struct Copy {
+    SDL_Texture* texture = nullptr;
+    uint64_t id = 0;
+    SDL_Rect changed{};
+    bool blend = true;
+    SDL_Color mod{255, 255, 255, 255};
+    const SDL_Rect* source = nullptr;
+    SDL_FRect dest{};
+    double angle = 0;
+  };
+  void copy(const SDL_Rect& clip, const Copy& copy);
+  void geometry(const SDL_Rect& clip, const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices);
+
+  // Draws what the frame needs (nothing, when it equals the last one); the recording is kept to
+  // compare the next frame with. Calling it again before the next `begin` does nothing.
+  void replay(SDL_Renderer* renderer);
+  // Starts recording a frame of `outputWidth` x `outputHeight` pixels.
+  void begin(int outputWidth, int outputHeight);
+
+  // Pixels the last replay drew (the whole output for a full redraw), for tests and benchmarks.
+  int64_t lastReplayedPixels() const { return lastReplayedPixels_; }
+
+ private:
+  enum class Kind : uint8_t { Fill, Copy, Geometry };
+  struct Command {
+    Kind kind = Kind::Fill;
+    bool blend = true;
+    // Clipped to any rect, it draws the same pixels inside that rect as unclipped.
+    bool exact = true;
+    SDL_Color color{};
+    SDL_Rect clip{};
+    // The pixels it may touch, within the clip.
+    SDL_Rect bounds{};
+    uint64_t key = 0;
+    int rectCount = 0;
+    SDL_Rect rects[4]{};
+    SDL_Texture* texture = nullptr;
+    uint64_t id = 0;
+    SDL_Rect changed{};
+    bool hasSource = false;
+    SDL_Rect source{};
+    SDL_FRect dest{};
+    double angle = 0;
+    size_t firstVertex = 0;
+    size_t vertexCount = 0;
+    size_t firstIndex = 0;
+    size_t indexCount = 0;
+  };
+  struct Frame {
+    std::vector<Command> commands;
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    int width = 0;
+    int height = 0;
+    void clear();
+  };
+
+  void add(Command command);
+  // The places to redraw; empty when nothing changed, the whole output when the frames do not
+  // line up.
+  std::vector<SDL_Rect> damage() const;
+  void draw(SDL_Renderer* renderer, const Command& command, const SDL_Rect& within) const;
+
+  bool keepsPixels_;
+  Frame current_;
+  Frame previous_;
+  bool replayed_ = false;
+  int64_t lastReplayedPixels_ = 0;
+};
+
+}  // namespace peelora
