@@ -44,6 +44,8 @@ void FrameTiming::timedFrame(benchmark::State& state, const InputState& input) {
   const double present = since(presentStart);
   updateSeconds_ += update + end;
   drawSeconds_ += draw + present;
+  const Vec2 output = platform_.renderer().outputSize();
+  redrawnShare_ += static_cast<double>(platform_.renderer().drawList().lastReplayedPixels()) / (output.x * output.y);
   state.SetIterationTime(update + end + draw + present);
 }
 
@@ -57,6 +59,7 @@ void FrameTiming::report(benchmark::State& state) const {
   const auto perFrame = benchmark::Counter::kAvgIterations;
   state.counters["update_ms"] = benchmark::Counter(updateSeconds_ * 1e3, perFrame);
   state.counters["draw_ms"] = benchmark::Counter(drawSeconds_ * 1e3, perFrame);
+  state.counters["redrawn"] = benchmark::Counter(redrawnShare_, perFrame);
 }
 
 }  // namespace peelora::bench

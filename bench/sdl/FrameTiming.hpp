@@ -26,13 +26,15 @@ class FrameTiming {
   void timedFrame(benchmark::State& state, const InputState& input);
   // A frame outside the measurement (setting a scene up).
   void untimedFrame(const InputState& input);
-  // Puts the mean update and draw times (ms) beside the benchmark's time.
+  // Puts the mean update and draw times (ms) beside the benchmark's time, and the share of the
+  // output drawn again (1 for a frame drawn whole; the software renderer draws only what changed).
   void report(benchmark::State& state) const;
 
  private:
   SdlPlatform& platform_;
   double updateSeconds_ = 0;
   double drawSeconds_ = 0;
+  double redrawnShare_ = 0;
 };
 
 }  // namespace peelora::bench

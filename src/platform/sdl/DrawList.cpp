@@ -82,6 +82,10 @@ void merge(std::vector<SDL_Rect>& places) {
 
 }  // namespace
 
+DrawList::~DrawList() {
+  if (kept_ != nullptr) SDL_DestroyTexture(kept_);
+}
+
 void DrawList::Frame::clear() {
   commands.clear();
   vertices.clear();
@@ -302,14 +306,80 @@ void DrawList::draw(SDL_Renderer* renderer, const Command& command, const SDL_Re
   }
 }
 
+size_t DrawList::steadyCalls() const {
+  const std::vector<Command>& now = current_.commands;
+  const std::vector<Command>& before = previous_.commands;
+  if (previous_.width != current_.width || previous_.height != current_.height) return 0;
+  size_t count = 0;
+  while (count < now.size() && count < before.size() && now[count].key == before[count].key &&
+         (now[count].changed.w <= 0 || now[count].changed.h <= 0)) {
+    ++count;
+  }
+  return count;
+}
+
+size_t DrawList::keptCalls() const {
+  if (kept_ == nullptr || keptKeys_.size() > current_.commands.size()) return 0;
+  int w = 0;
+  int h = 0;
+  SDL_QueryTexture(kept_, nullptr, nullptr, &w, &h);
+  if (w != current_.width || h != current_.height) return 0;
+  for (size_t i = 0; i < keptKeys_.size(); ++i) {
+    const Command& c = current_.commands[i];
+    if (c.key != keptKeys_[i] || (c.changed.w > 0 && c.changed.h > 0)) return 0;
+  }
+  return keptKeys_.size();
+}
+
+void DrawList::keepSteadyCalls(SDL_Renderer* renderer, size_t count) {
+  int w = 0;
+  int h = 0;
+  if (kept_ != nullptr) SDL_QueryTexture(kept_, nullptr, nullptr, &w, &h);
+  if (kept_ == nullptr || w != current_.width || h != current_.height) {
+    if (kept_ != nullptr) SDL_DestroyTexture(kept_);
+    keptKeys_.clear();
+    // The output's own pixel format, so drawing into it blends exactly as drawing on the output.
+    SDL_Window* window = SDL_RenderGetWindow(renderer);
+    const Uint32 format = window != nullptr ? SDL_GetWindowPixelFormat(window) : SDL_PIXELFORMAT_UNKNOWN;
+    kept_ = format == SDL_PIXELFORMAT_UNKNOWN
+                ? nullptr
+                : SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_TARGET, current_.width, current_.height);
+    if (kept_ == nullptr) return;
+    SDL_SetTextureBlendMode(kept_, SDL_BLENDMODE_NONE);
+  }
+  keptKeys_.clear();
+  if (SDL_SetRenderTarget(renderer, kept_) != 0) return;
+  const SDL_Rect whole{0, 0, current_.width, current_.height};
+  for (size_t i = 0; i < count; ++i) draw(renderer, current_.commands[i], whole);
+  SDL_SetRenderTarget(renderer, nullptr);
+  for (size_t i = 0; i < count; ++i) keptKeys_.push_back(current_.commands[i].key);
+}
+
 void DrawList::replay(SDL_Renderer* renderer) {
   if (replayed_) return;
   replayed_ = true;
   const std::vector<SDL_Rect> places = damage();
+  const bool partial = !places.empty() && !(places.size() == 1 && places[0].x == 0 && places[0].y == 0 &&
+                                           places[0].w == current_.width && places[0].h == current_.height);
+  // First calls steady over two frames while later ones change are worth keeping drawn.
+  const size_t steady = keepsPixels_ ? steadyCalls() : 0;
+  size_t kept = keptCalls();
+  if (partial && steady > 0 && steady == lastSteadyCalls_ && kept < steady) {
+    keepSteadyCalls(renderer, steady);
+    kept = keptCalls();
+  }
+  lastSteadyCalls_ = steady;
   lastReplayedPixels_ = 0;
   for (const SDL_Rect& place : places) {
     lastReplayedPixels_ += area(place);
-    for (const Command& command : current_.commands) {
+    size_t first = 0;
+    if (partial && kept > 0) {
+      SDL_RenderSetClipRect(renderer, &place);
+      SDL_RenderCopy(renderer, kept_, &place, &place);
+      first = kept;
+    }
+    for (size_t i = first; i < current_.commands.size(); ++i) {
+      const Command& command = current_.commands[i];
       if (SDL_HasIntersection(&command.bounds, &place)) draw(renderer, command, place);
     }
   }

@@ -14,10 +14,16 @@ namespace peelora {
 // Every call that meets such a place is replayed there, clipped to it, from the opaque fill that
 // starts each frame upwards, so the pixels are those of a full redraw. Calls that clipping would
 // change (scaled or turned copies, triangles) grow the place to their whole extent first.
+// Where the first calls of a frame stayed the same for a while (the backdrop, panels, titles
+// under a list that scrolls), their drawing is kept in a texture of the output's size and format,
+// and a redraw starts from a plain copy of it instead of drawing them again.
 // Output pixels throughout. Main thread only.
 class DrawList {
  public:
   explicit DrawList(bool keepsPixels) : keepsPixels_(keepsPixels) {}
+  DrawList(const DrawList&) = delete;
+  DrawList& operator=(const DrawList&) = delete;
+  ~DrawList();
 
   // The next replay redraws everything (the output lost its pixels, or its size changed).
   void invalidate() { previous_.clear(); }
@@ -89,12 +95,21 @@ class DrawList {
   // line up.
   std::vector<SDL_Rect> damage() const;
   void draw(SDL_Renderer* renderer, const Command& command, const SDL_Rect& within) const;
+  // How many first calls of this frame the last one had alike, none of them with a changed picture.
+  size_t steadyCalls() const;
+  // The number of first calls whose drawing the kept texture holds for this frame; 0 when none.
+  size_t keptCalls() const;
+  void keepSteadyCalls(SDL_Renderer* renderer, size_t count);
 
   bool keepsPixels_;
   Frame current_;
   Frame previous_;
   bool replayed_ = false;
   int64_t lastReplayedPixels_ = 0;
+  // The drawing of the calls with these keys, the first of a frame, over the whole output.
+  SDL_Texture* kept_ = nullptr;
+  std::vector<uint64_t> keptKeys_;
+  size_t lastSteadyCalls_ = 0;
 };
 
 }  // namespace peelora

@@ -228,7 +228,11 @@ void SdlRenderer::drawTexture(const Image& image, const Rect* source, const Rect
 void SdlRenderer::drawSprite(const Sprite& sprite, const Rect& dest, Color tint, float rotation) {
   if (!sprite.texture()) return;
   const Rect source = sprite.sourceRect();
-  drawTexture(*sprite.texture(), &source, letterbox_.designToWindow(dest), tint, rotation);
+  const Image& image = *sprite.texture();
+  // A sprite of the whole picture is the picture: it may get a copy at the size it is drawn.
+  const bool whole = source.x == 0 && source.y == 0 && source.width == static_cast<float>(image.width()) &&
+                     source.height == static_cast<float>(image.height());
+  drawTexture(image, whole ? nullptr : &source, letterbox_.designToWindow(dest), tint, rotation);
 }
 
 void SdlRenderer::drawImage(const Image& image, const Rect& dest, Color tint, float rotation) {
