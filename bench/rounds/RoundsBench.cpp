@@ -1,5 +1,7 @@
 #include <benchmark/benchmark.h>
 
+#include <optional>
+
 #include "rounds/PictureFitting.hpp"
 #include "rounds/ScratchCoverModel.hpp"
 
@@ -35,9 +37,11 @@ template <class Prepare, class Stroke>
 void onFreshCards(benchmark::State& state, Prepare prepare, Stroke stroke) {
   double erased = 0;
   int row = 0;
+  // Made and freed while the timing is paused: the last card goes when the next one is made.
+  std::optional<ScratchCoverModel> card;
   for (auto _ : state) {
     state.PauseTiming();
-    ScratchCoverModel model(550, 600, 38.0f, 10.0f);
+    ScratchCoverModel& model = card.emplace(550, 600, 38.0f, 10.0f);
     const float y = static_cast<float>(40 + (row++ % 520));
     prepare(model, y);
     const double before = model.erasedFraction();

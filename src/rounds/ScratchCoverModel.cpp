@@ -11,7 +11,17 @@ ScratchCoverModel::ScratchCoverModel(int32_t width, int32_t height, float brushR
       height_(std::max(height, 1)),
       brushRadius_(std::max(brushRadius, 0.5f)),
       innerRadius_(std::clamp(brushRadius_ - softEdge, 0.0f, brushRadius_)),
-      mask_(static_cast<size_t>(width_) * height_, 255) {}
+      mask_(static_cast<size_t>(width_) * height_, 255) {
+  // Smoothstep over the rim, so the brush's edge is soft rather than a jagged ring.
+  const float rim = brushRadius_ - innerRadius_;
+  fade_.resize(static_cast<size_t>(brushRadius_ * brushRadius_ * FADE_STEPS) + 1);
+  for (size_t i = 0; i < fade_.size(); ++i) {
+    const float d = std::sqrt(static_cast<float>(i) / FADE_STEPS);
+    float f = rim > 0.0f ? std::clamp((d - innerRadius_) / rim, 0.0f, 1.0f) : 0.0f;
+    f = f * f * (3.0f - 2.0f * f);
+    fade_[i] = static_cast<uint8_t>(std::min(f * 255.0f, 254.0f));
+  }
+}
 
 void ScratchCoverModel::beginStroke(float x, float y) {
   stroking_ = true;
@@ -108,6 +118,22 @@ bool capsuleSpan(float py, float radius, float ax, float ay, float bx, float by,
   return first <= last;
 }
 
+// How many of the bytes are still covered (at least ERASED_BELOW, 128: the top bit set), eight at
+// a time.
+int64_t covered(const uint8_t* bytes, size_t count) {
+  static_assert(ScratchCoverModel::ERASED_BELOW == 128);
+  int64_t result = 0;
+  size_t i = 0;
+  for (; i + 8 <= count; i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, bytes + i, 8);
+    // The top bits moved down to one a byte, then summed into the top byte.
+    result += static_cast<int64_t>((((word & 0x8080808080808080ull) >> 7) * 0x0101010101010101ull) >> 56);
+  }
+  for (; i < count; ++i) result += bytes[i] >> 7;
+  return result;
+}
+
 }  // namespace
 
 // Only the brush's rim needs the distance to the segment: inside the inner radius every pixel is
@@ -129,43 +155,48 @@ void ScratchCoverModel::sweepRow(int32_t y, float ax, float ay, float bx, float 
   const float dx = bx - ax;
   const float dy = by - ay;
   const float lengthSquared = dx * dx + dy * dy;
-  const float inner2 = innerRadius_ * innerRadius_;
-  const float rim = r - innerRadius_;
+  // Along the row, the position on the segment (t, 0 to 1) and the distance from its line are
+  // linear in x; only the end discs need a square root.
+  const float perLengthSquared = lengthSquared > 0.0f ? 1.0f / lengthSquared : 0.0f;
+  const float perLength = std::sqrt(perLengthSquared);
+  const float nx = -dy * perLength;
+  const float ny = dx * perLength;
+  const uint8_t* fadeBySquare = fade_.data();
+  const size_t last = fade_.size() - 1;
+  const float r2 = r * r;
   uint8_t* row = &mask_[static_cast<size_t>(y) * width_];
-  auto fade = [&](int32_t from, int32_t to) {
+  // By value: the writes to the row could alias anything reached through a reference.
+  auto fade = [=](int32_t from, int32_t to) {
+    int64_t erased = 0;
     for (int32_t x = from; x <= to; ++x) {
       const uint8_t old = row[x];
       if (old == 0) continue;
       const float px = static_cast<float>(x) + 0.5f;
-      float t = 0.0f;
-      if (lengthSquared > 0.0f) t = std::clamp(((px - ax) * dx + (py - ay) * dy) / lengthSquared, 0.0f, 1.0f);
-      const float ex = px - (ax + t * dx);
-      const float ey = py - (ay + t * dy);
-      const float d2 = ex * ex + ey * ey;
-      uint8_t target = 0;
-      if (d2 > inner2) {
-        if (rim <= 0.0f) continue;
-        const float d = std::sqrt(d2);
-        if (d >= r) continue;
-        // Smoothstep over the rim, so the brush's edge is soft rather than a jagged ring.
-        float f = (d - innerRadius_) / rim;
-        f = f * f * (3.0f - 2.0f * f);
-        target = static_cast<uint8_t>(f * 255.0f);
+      const float t = ((px - ax) * dx + (py - ay) * dy) * perLengthSquared;
+      float d2 = 0.0f;
+      if (t <= 0.0f || t >= 1.0f) {
+        const float ex = px - (t <= 0.0f ? ax : bx);
+        const float ey = py - (t <= 0.0f ? ay : by);
+        d2 = ex * ex + ey * ey;
+      } else {
+        const float e = (px - ax) * nx + (py - ay) * ny;
+        d2 = e * e;
       }
+      if (d2 >= r2) continue;
+      const uint8_t target = fadeBySquare[std::min(static_cast<size_t>(d2 * FADE_STEPS), last)];
       if (target >= old) continue;
       row[x] = target;
-      if (old >= ERASED_BELOW && target < ERASED_BELOW) ++erased_;
+      if (old >= ERASED_BELOW && target < ERASED_BELOW) ++erased;
     }
+    return erased;
   };
   if (inner0 > inner1) {
-    fade(x0, x1);
+    erased_ += fade(x0, x1);
   } else {
-    fade(x0, inner0 - 1);
-    int64_t covered = 0;
-    for (int32_t x = inner0; x <= inner1; ++x) covered += row[x] >= ERASED_BELOW ? 1 : 0;
-    erased_ += covered;
+    erased_ += fade(x0, inner0 - 1);
+    erased_ += covered(row + inner0, static_cast<size_t>(inner1 - inner0 + 1));
     std::memset(row + inner0, 0, static_cast<size_t>(inner1 - inner0 + 1));
-    fade(inner1 + 1, x1);
+    erased_ += fade(inner1 + 1, x1);
   }
   touch(x0, x1 + 1, y);
 }

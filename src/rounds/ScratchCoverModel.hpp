@@ -55,6 +55,10 @@ class ScratchCoverModel {
   float brushRadius_;
   float innerRadius_;
   std::vector<uint8_t> mask_;
+  // The brush's coverage by squared distance from the stroke, FADE_STEPS entries a square pixel,
+  // up to the radius: a table, as the rim is most of a stroke's work.
+  static constexpr float FADE_STEPS = 4.0f;
+  std::vector<uint8_t> fade_;
   int64_t erased_ = 0;
   bool stroking_ = false;
   float lastX_ = 0;
