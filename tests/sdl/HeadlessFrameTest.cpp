@@ -15,6 +15,7 @@
 #include "engine/UiImage.hpp"
 #include "platform/net/ImageDecoder.hpp"
 #include "platform/sdl/SdlPlatform.hpp"
+#include "HeadlessPlatform.hpp"
 #include "TempPath.hpp"
 
 namespace peelora {
@@ -69,12 +70,8 @@ class HeadlessFrameTest : public testing::Test {
  protected:
   void SetUp() override {
     Engine::reset();
-    SdlPlatform::Options options;
-    options.headless = true;
-    options.width = 600;
-    options.height = 960;
     std::string error;
-    platform = SdlPlatform::create(options, AssetDirectory::fromEnvironment(), error);
+    platform = test::headlessPlatform(600, 960, error);
     ASSERT_TRUE(platform) << error;
     shot = tempPath("peelora-frame-", ".png");
   }

@@ -10,6 +10,7 @@
 #include "engine/Renderer.hpp"
 #include "engine/Sprite.hpp"
 #include "platform/sdl/SdlPlatform.hpp"
+#include "HeadlessPlatform.hpp"
 
 namespace peelora {
 namespace {
@@ -31,13 +32,9 @@ class PartialRedrawTest : public testing::Test {
  protected:
   void SetUp() override {
     Engine::reset();
-    SdlPlatform::Options options;
-    options.headless = true;
     // Bars left and right, and design pixels at half size: nothing lands on whole pixels for free.
-    options.width = 600;
-    options.height = 960;
     std::string error;
-    platform = SdlPlatform::create(options, AssetDirectory::fromEnvironment(), error);
+    platform = test::headlessPlatform(600, 960, error);
     ASSERT_TRUE(platform) << error;
     backdrop = gradient(60, 96, 255);
     cover = gradient(110, 120, 255);

@@ -15,6 +15,7 @@
 #include "engine/Toggle.hpp"
 #include "engine/UiImage.hpp"
 #include "platform/sdl/SdlPlatform.hpp"
+#include "HeadlessPlatform.hpp"
 
 namespace peelora {
 namespace {
@@ -36,12 +37,8 @@ class WidgetLookTest : public testing::Test {
  protected:
   void SetUp() override {
     Engine::reset();
-    SdlPlatform::Options options;
-    options.headless = true;
-    options.width = 1080;
-    options.height = 1920;
     std::string error;
-    platform = SdlPlatform::create(options, AssetDirectory::fromEnvironment(), error);
+    platform = test::headlessPlatform(1080, 1920, error);
     ASSERT_TRUE(platform) << error;
   }
   void TearDown() override {
