@@ -23,9 +23,9 @@ void GuessVerdict::markChoice(Button& button, bool correct) {
   mark->gameObject().setActive(true);
 }
 
-void GuessVerdict::showOutcome(bool correct, const std::string& answerName, int forfeitedPoints) {
+void GuessVerdict::showOutcome(bool correct, int forfeitedPoints) {
   if (line) {
-    line->text = correct ? std::string(CORRECT) : IT_WAS + answerName;
+    line->text = correct ? CORRECT : IT_WAS;
     line->color = correct ? RIGHT : WRONG;
     line->gameObject().setActive(true);
   }

@@ -10,12 +10,13 @@
 namespace peelora {
 
 // The verdict of the guessing round, readable without telling colours apart: a tick or a cross
-// on the chosen button (its child "Verdict"), then in the completion view a short line
-// ("Correct!" / "It was Fox") and, after a wrong answer, the forfeited scratch points falling away.
+// on the chosen button (its child "Verdict"), then in the completion view a short line over the
+// answer's name ("Correct!" / "Not quite! It was" over "Fox", so the name shows once) and, after a
+// wrong answer, the forfeited scratch points falling away.
 class GuessVerdict : public Component {
  public:
   static constexpr const char* CORRECT = "Correct!";
-  static constexpr const char* IT_WAS = "It was ";
+  static constexpr const char* IT_WAS = "Not quite! It was";
   static constexpr float FALL_SECONDS = 1.2f;
   static constexpr float FALL_PIXELS = 220.0f;
 
@@ -23,7 +24,7 @@ class GuessVerdict : public Component {
   Ref<Text> forfeit;
 
   void markChoice(Button& button, bool correct);
-  void showOutcome(bool correct, const std::string& answerName, int forfeitedPoints);
+  void showOutcome(bool correct, int forfeitedPoints);
 };
 
 }  // namespace peelora

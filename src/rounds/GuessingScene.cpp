@@ -54,9 +54,10 @@ void GuessingScene::build(Scene& scene) {
   L::categoryPill(scene, canvas).text = picture && picture->category ? *picture->category : "";
   buildCard(scene, canvas, controller);
 
-  controller.answer = &L::label(scene, canvas, "Answer", {60, 1170, 960, 110}, "", 80, Color::white());
+  // The verdict's line heads the answer's name: "Correct!" or "Not quite! It was" over "Fox".
   auto& verdict = canvas.addComponent<GuessVerdict>();
-  verdict.line = &L::label(scene, canvas, "VerdictLine", {60, 1285, 960, 80}, "", 56, Color::white());
+  verdict.line = &L::label(scene, canvas, "VerdictLine", {60, 1170, 960, 80}, "", 56, Color::white());
+  controller.answer = &L::label(scene, canvas, "Answer", {60, 1250, 960, 110}, "", 80, Color::white());
   controller.verdict = &verdict;
   controller.pointsSlider = &L::pointsBar(scene, canvas, "PointsSlider", {190, 1400, 700, 84});
   verdict.forfeit = &L::outlinedLabel(scene, canvas, "ForfeitedPoints", {340, 1390, 400, 100}, "", 60,

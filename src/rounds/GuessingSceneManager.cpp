@@ -217,9 +217,8 @@ Routine GuessingSceneManager::completeLevel() {
                                         CurrentGame::orginalTextureHeight);
     }
   }
-  const std::string answerName = firstLetterUppercase(CurrentGame::getCorrectAnswerName());
-  if (answer) answer->text = answerName;
-  if (verdict) verdict->showOutcome(correctAnswerHasBeenChosen, answerName, CurrentGame::currentRoundPoints);
+  if (answer) answer->text = firstLetterUppercase(CurrentGame::getCorrectAnswerName());
+  if (verdict) verdict->showOutcome(correctAnswerHasBeenChosen, CurrentGame::currentRoundPoints);
 }
 
 void GuessingSceneManager::nextLevel() {

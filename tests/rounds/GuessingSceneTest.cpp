@@ -70,7 +70,7 @@ TEST_F(GuessingRound, TheVerdictIsATickOrACrossAndALine) {
     bool correct;
     const char* line;
     bool forfeitShown;
-  } cases[] = {{2, true, "Correct!", false}, {3, false, "It was Fox", true}};
+  } cases[] = {{2, true, "Correct!", false}, {3, false, "Not quite! It was", true}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     enterGuessing();
@@ -85,8 +85,11 @@ TEST_F(GuessingRound, TheVerdictIsATickOrACrossAndALine) {
     stepSeconds(1.1f);
     EXPECT_EQ(text("Canvas/VerdictLine").text, c.line);
     EXPECT_TRUE(shown("Canvas/VerdictLine"));
+    EXPECT_EQ(text("Canvas/Answer").text, "Fox") << "the name shows once, under the line";
     EXPECT_EQ(shown("Canvas/ForfeitedPoints"), c.forfeitShown);
-    if (c.forfeitShown) EXPECT_EQ(text("Canvas/ForfeitedPoints").text, "-7 pts");
+    if (c.forfeitShown) {
+      EXPECT_EQ(text("Canvas/ForfeitedPoints").text, "-7 pts");
+    }
     stepSeconds(1.5f);
     EXPECT_FALSE(shown("Canvas/ForfeitedPoints")) << "the forfeited points have fallen away";
   }

@@ -140,7 +140,8 @@ TEST_F(RoundsLayout, TheLargestValuesLongestNamesDialogsAndOverlaysFit) {
   frames(2, "");
   checkedPress("Option1");
   frames(60 * 3, "wrong answer, points falling away");
-  EXPECT_TRUE(layout.sawText("It was Saint kitts and nevis xx"));
+  EXPECT_TRUE(layout.sawText("Not quite! It was"));
+  EXPECT_TRUE(layout.sawText("Saint kitts and nevis xx"));
   EXPECT_TRUE(layout.sawText(forfeited));
   checkedPress("ButtonNext");
   frames(2, "");
