@@ -3,6 +3,7 @@
 #include "engine/Canvas.hpp"
 #include "engine/Scene.hpp"
 #include "engine/UiImage.hpp"
+#include "menus/CardColumn.hpp"
 #include "menus/DialogScreen.hpp"
 #include "menus/MainMenuSceneManager.hpp"
 #include "menus/MenuLook.hpp"
@@ -72,19 +73,26 @@ GameObject& optionsPanel(Scene& scene) {
   GameObject* card = nullptr;
   GameObject& layer = dialogLayer(scene, "OptionsPanel", 1000, card);
   auto& options = layer.addComponent<Options>();
-  L::label(scene, *card, "Title", {-400, -460, 800, 120}, "Options", 84, L::DEEP_PURPLE);
-  options.soundButton = &iconButton(scene, *card, "SoundButton", {-100, -320, 200, 200});
+  GameObject& title = L::label(scene, *card, "Title", {-400, 0, 800, 120}, "Options", 84, L::DEEP_PURPLE).gameObject();
+  options.soundButton = &iconButton(scene, *card, "SoundButton", {-100, 0, 200, 200});
   options.soundOn = MenusArt::soundOn();
   options.soundOff = MenusArt::soundOff();
-  L::label(scene, *card, "SoundLabel", {-300, -110, 600, 70}, "Sound", 48, INK);
-  Button& info = L::button(scene, *card, "InfoButton", {-300, -10, 600, 150}, L::SKY, L::DARK_SKY, "About & credits", 56);
+  GameObject& soundLabel = L::label(scene, *card, "SoundLabel", {-300, 0, 600, 70}, "Sound", 48, INK).gameObject();
+  Button& info = L::button(scene, *card, "InfoButton", {-300, 0, 600, 150}, L::SKY, L::DARK_SKY, "About & credits", 56);
   info.onClick.addListener([&options] { options.showInfo(); });
-  Button& privacy = L::button(scene, *card, "PrivacyButton", {-300, 170, 600, 150}, L::ORANGE, L::DARK_ORANGE,
+  Button& privacy = L::button(scene, *card, "PrivacyButton", {-300, 0, 600, 150}, L::ORANGE, L::DARK_ORANGE,
                               "Privacy", 60);
   privacy.onClick.addListener([&options] { options.showPrivacyDialog(); });
   options.privacyButton = &privacy.gameObject();
-  Button& close = L::button(scene, *card, "CloseButton", {-300, 340, 600, 130}, L::PURPLE, L::DEEP_PURPLE, "Close", 56);
+  Button& close = L::button(scene, *card, "CloseButton", {-300, 0, 600, 130}, L::PURPLE, L::DEEP_PURPLE, "Close", 56);
   close.onClick.addListener([&layer] { layer.setActive(false); });
+  // The privacy button shows only in the EEA; elsewhere the buttons close up under the others.
+  auto& column = layer.addComponent<CardColumn>();
+  column.card = card;
+  column.shadow = layer.findChild("PanelShadow");
+  column.items = {{&title, 0},        {&options.soundButton->gameObject(), 20}, {&soundLabel, 10},
+                  {&info.gameObject(), 40}, {&privacy.gameObject(), 40},          {&close.gameObject(), 40}};
+  column.layout();
   return layer;
 }
 

@@ -203,8 +203,13 @@ TEST_F(MainMenu, TheSoundIconFollowsTheSoundStateWhenTheOptionsOpenAgain) {
   AudioUtils::getInstance().turnOnAudio();
 }
 
-TEST_F(MainMenu, ThePrivacyButtonShowsOnlyInTheEea) {
-  for (int region : {0, 1, 2}) {
+// Outside the EEA the privacy button is gone without leaving a hole: "Close" follows "About &
+// credits" at the same gap as in the EEA, and the card ends as far below it.
+TEST_F(MainMenu, ThePrivacyButtonShowsOnlyInTheEeaAndTheOthersCloseUpWithoutIt) {
+  const auto rectOf = [this](const char* path) { return object(path)->transform().worldRect(); };
+  float eeaGap = 0;
+  float eeaMargin = 0;
+  for (int region : {1, 0, 2}) {
     SCOPED_TRACE(region);
     TearDown();
     SetUp();
@@ -213,6 +218,19 @@ TEST_F(MainMenu, ThePrivacyButtonShowsOnlyInTheEea) {
     press(button("Canvas/OptionsButton"));
     settle(2);
     EXPECT_EQ(shown("OptionsPanel/Panel/PrivacyButton"), region == 1);
+    const Rect info = rectOf("OptionsPanel/Panel/InfoButton");
+    const Rect next = rectOf(region == 1 ? "OptionsPanel/Panel/PrivacyButton" : "OptionsPanel/Panel/CloseButton");
+    const Rect close = rectOf("OptionsPanel/Panel/CloseButton");
+    const Rect card = rectOf("OptionsPanel/Panel");
+    if (region == 1) {
+      eeaGap = next.y - info.bottom();
+      eeaMargin = card.bottom() - close.bottom();
+      EXPECT_GT(eeaGap, 20.0f) << "room for the buttons' lips";
+      continue;
+    }
+    EXPECT_FLOAT_EQ(next.y - info.bottom(), eeaGap);
+    EXPECT_FLOAT_EQ(card.bottom() - close.bottom(), eeaMargin);
+    EXPECT_FLOAT_EQ(rectOf("OptionsPanel/PanelShadow").height, card.height) << "the shadow follows the card";
   }
 }
 
