@@ -7,6 +7,7 @@
 #include "engine/Scene.hpp"
 #include "engine/ScrollList.hpp"
 #include "engine/UiImage.hpp"
+#include "leaderboard/EmptyListNote.hpp"
 #include "leaderboard/LeaderboardItem.hpp"
 #include "leaderboard/LeaderboardSceneManager.hpp"
 #include "rounds/RoundsLayout.hpp"
@@ -79,7 +80,8 @@ void LeaderboardScene::build(Scene& scene) {
 
   controller.backToMainMenuButton =
       &L::button(scene, canvas, "BackButton", {40, 56, 210, 110}, L::PINK, DARK_PINK, "Back", 52);
-  L::label(scene, canvas, "Title", {270, 46, 770, 130}, "Leaderboard", 86, Color::white());
+  // Centred on the screen, clear of the back button.
+  L::label(scene, canvas, "Title", {270, 46, 540, 130}, "Leaderboard", 86, Color::white());
 
   GameObject& pill = L::panel(scene, canvas, "CountdownPill", {190, 200, 700, 86}, PILL, 43);
   controller.countdown = &L::label(scene, pill, "Countdown", {-350, -43, 700, 86}, "Ends in \u2026", 44, Color::white());
@@ -108,8 +110,15 @@ void LeaderboardScene::build(Scene& scene) {
   scroll.paddingTop = 30;
   scroll.paddingBottom = 30;
   controller.leaderboardContent = &list;
+  Text& note = L::label(scene, listPanel, "EmptyListNote", {-440, -200, 880, 260},
+                        "No points yet this week.\nPlay a game and be the first!", 56, Color::white());
+  note.gameObject().setActive(false);
 
   controller.loadingScreen = &Overlays::placeLoadingScreen(scene);
+  auto& empty = canvas.addComponent<EmptyListNote>();
+  empty.list = &list;
+  empty.loadingScreen = controller.loadingScreen.get();
+  empty.note = &note.gameObject();
   Overlays::placeErrorScreen(scene);
   scene.endBuild();
 }

@@ -20,6 +20,7 @@ TEST_F(Leaderboard, ShowsTheWeekInTheBackendsOrderWithPointsAndTheOwnPoints) {
   }
   EXPECT_EQ(text("Canvas/CurrentPoints").text, "You have 57 points!");
   EXPECT_FALSE(shown("LoadingScreen"));
+  EXPECT_FALSE(shown("Canvas/ListPanel/EmptyListNote")) << "rows, so no note in their place";
 }
 
 TEST_F(Leaderboard, MedalFollowsLastWeeksPlace) {
@@ -80,6 +81,7 @@ TEST_F(Leaderboard, AnEmptyWeekShowsNoRowsButStillHidesTheOverlayAndNamesLastWee
   openLeaderboard();
   EXPECT_TRUE(rows().empty());
   EXPECT_FALSE(shown("LoadingScreen"));
+  EXPECT_TRUE(shown("Canvas/ListPanel/EmptyListNote")) << "the empty list says why it is empty";
   EXPECT_EQ(text("Canvas/WinnerCard/PreviousWinner").text, "LastChamp   880 pts");
   EXPECT_EQ(text("Canvas/CurrentPoints").text, "You have 0 points!");
 }
@@ -167,6 +169,7 @@ TEST_F(Leaderboard, AFailedCallShowsTheErrorScreenAndKeepsTheOverlay) {
     EXPECT_TRUE(errorScreenVisible()) << function;
     EXPECT_TRUE(shown("LoadingScreen")) << function;
     EXPECT_TRUE(rows().empty()) << function;
+    EXPECT_FALSE(shown("Canvas/ListPanel/EmptyListNote")) << "a list still loading is not called empty";
     SetUp();
   }
 }
