@@ -8,6 +8,7 @@
 #include "core/GameFlow.hpp"
 #include "core/LoadingCircle.hpp"
 #include "core/LoadingScreen.hpp"
+#include "core/SpinnerArt.hpp"
 #include "engine/AudioSource.hpp"
 #include "engine/Button.hpp"
 #include "engine/Canvas.hpp"
@@ -60,10 +61,11 @@ void buildLoadingScreen(GameObject& root) {
   root.addComponent<Canvas>().sortingOrder = Overlays::LOADING_SORTING_ORDER;
   root.addComponent<LoadingScreen>();
   fill(child(root, "Dim", {WIDTH / 2, HEIGHT / 2}, {WIDTH, HEIGHT}), DIM);
-  GameObject& spinner = child(root, "LoadingCircle", {WIDTH / 2, HEIGHT / 2}, {160.0f, 160.0f});
-  fill(spinner, PANEL, 36.0f).raycastTarget = false;
+  GameObject& spinner = child(root, "LoadingCircle", {WIDTH / 2, HEIGHT / 2}, {170.0f, 170.0f});
+  auto& ring = spinner.addComponent<UiImage>();
+  ring.image = SpinnerArt::ring();
+  ring.raycastTarget = false;
   spinner.addComponent<LoadingCircle>();
-  fill(child(spinner, "Notch", {0.0f, -50.0f}, {40.0f, 40.0f}), INK, 20.0f).raycastTarget = false;
 }
 
 void buildErrorScreen(GameObject& root) {

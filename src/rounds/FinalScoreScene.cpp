@@ -3,6 +3,7 @@
 #include "core/CurrentGame.hpp"
 #include "core/LoadingCircle.hpp"
 #include "core/Overlays.hpp"
+#include "core/SpinnerArt.hpp"
 #include "engine/Canvas.hpp"
 #include "engine/Resources.hpp"
 #include "engine/Scene.hpp"
@@ -65,7 +66,7 @@ void FinalScoreScene::build(Scene& scene) {
   controller.freePlayCountText = &count;
 
   GameObject& loader = L::panel(scene, canvas, "FreePlayCountLoader", {495, 1220, 90, 90}, Color::white(), 0);
-  loader.getComponent<UiImage>()->image = RoundsArt::spinner();
+  loader.getComponent<UiImage>()->image = SpinnerArt::ring();
   loader.addComponent<LoadingCircle>();
   loader.setActive(false);
   controller.freePlayCountLoader = &loader;

@@ -48,23 +48,6 @@ std::shared_ptr<Image> paintBackdrop() {
   return image;
 }
 
-std::shared_ptr<Image> paintSpinner() {
-  constexpr int SIZE = 140;
-  auto image = std::make_shared<Image>(SIZE, SIZE);
-  for (int y = 0; y < SIZE; ++y) {
-    for (int x = 0; x < SIZE; ++x) {
-      const float dx = x + 0.5f - SIZE / 2.0f, dy = y + 0.5f - SIZE / 2.0f;
-      const float dist = std::sqrt(dx * dx + dy * dy);
-      const float ring = smooth(44, 47, dist) * (1.0f - smooth(63, 66, dist));
-      // The tail fades around the circle, so the turning reads clearly.
-      const float angle = std::atan2(dy, dx);
-      const float tail = (angle + static_cast<float>(M_PI)) / (2.0f * static_cast<float>(M_PI));
-      image->setPixel(x, y, Color{255, 255, 255, byte(255 * ring * (0.15f + 0.85f * tail))});
-    }
-  }
-  return image;
-}
-
 // Whether a point is inside a polygon (even-odd rule).
 bool insidePolygon(const float (*points)[2], int count, float x, float y) {
   bool inside = false;
@@ -119,11 +102,6 @@ std::shared_ptr<Sprite> paintIncorrectButton() {
 
 std::shared_ptr<Image> RoundsArt::backdrop() {
   static const auto image = paintBackdrop();
-  return image;
-}
-
-std::shared_ptr<Image> RoundsArt::spinner() {
-  static const auto image = paintSpinner();
   return image;
 }
 

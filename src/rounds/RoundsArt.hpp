@@ -12,8 +12,6 @@ class RoundsArt {
  public:
   // A purple-to-pink gradient with soft round confetti; small, the renderer stretches it.
   static std::shared_ptr<Image> backdrop();
-  // A white ring with a fading tail, for the loading spinner.
-  static std::shared_ptr<Image> spinner();
   // A white five-pointed star with a soft edge; the star display tints it.
   static std::shared_ptr<Image> star();
   // Light diagonal stripes on a rounded pill, tinted red on a wrong answer.
