@@ -36,6 +36,7 @@ constexpr double ERROR_PAUSE_SECONDS = 3.0;
 constexpr int MAX_RESTARTS_IN_A_ROW = 10;
 // The "X" of the bundled house advertisement, which covers the whole canvas.
 constexpr Vec2 CLOSE_BUTTON{992, 84};
+constexpr const char* OPTIONS[] = {"Option1", "Option2", "Option3", "Option4"};
 
 // The demo pointer as the next frame should see it, and as the last frame saw it.
 struct DemoPointer {
@@ -347,8 +348,7 @@ Routine AutoPlayer::playScratch() {
 Routine AutoPlayer::playGuess() {
   co_await seconds(SETTLE_SECONDS);
   co_await screenshot("Guess");
-  const char* options[] = {"Option1", "Option2", "Option3", "Option4"};
-  co_await tap(options[random() % 4]);
+  co_await tap(OPTIONS[chooseOption()]);
   // The verdict on the chosen button, once its pop has settled a little.
   co_await seconds(0.4f);
   co_await screenshot("Chosen");
@@ -361,6 +361,19 @@ Routine AutoPlayer::playGuess() {
   const bool last = CurrentGame::isLastRound();
   co_await tap("ButtonNext");
   if (last) co_await closeInterstitial();
+}
+
+int AutoPlayer::chooseOption() {
+  int right = -1;
+  if (const PicturePtr& picture = CurrentGame::picture) {
+    const OptionPtr options[] = {picture->option1, picture->option2, picture->option3, picture->option4};
+    for (int i = 0; i < 4; ++i) {
+      if (options[i] && options[i]->correct) right = i;
+    }
+  }
+  if (right >= 0 && random() % 3 != 0) return right;
+  const int other = static_cast<int>(random() % 3);
+  return right < 0 || other < right ? other : other + 1;
 }
 
 Routine AutoPlayer::playFinalScore() {

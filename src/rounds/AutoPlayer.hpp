@@ -13,10 +13,10 @@ namespace peelora {
 // Demo mode: starts from the start-up scene as a new player would (completes the consent dialog
 // when it comes, tries a too short name, then types a name of its own and creates the account),
 // looks at the main menu's dialogs and options, and plays whole games by itself (the daily
-// challenge once, then free play: strokes across the card, a press on one of the answers, "Next",
-// "Finish", back to the menu), opens the leaderboard once after a game and flicks its list,
-// writes each game's final points to the log and quits after the last game. Lives among the
-// kept objects.
+// challenge once, then free play: strokes across the card, a press on one of the answers, mostly
+// the right one, "Next", "Finish", back to the menu), opens the leaderboard once after a game and
+// flicks its list, writes each game's final points to the log and quits after the last game.
+// Lives among the kept objects.
 // It scratches and presses with a pointer of its own, which the frame loop lays over the
 // platform's input (applyPointer), so its strokes, taps and typing go through the event system
 // exactly as a player's do: whatever covers a button catches the tap, as it would a finger.
@@ -56,6 +56,9 @@ class AutoPlayer : public Component {
   Routine playScratch();
   Routine playGuess();
   Routine playFinalScore();
+  // The answer to press, 0 to 3: mostly the right one, as a player who recognised the picture,
+  // and a wrong one about a third of the time, so both verdicts are seen.
+  int chooseOption();
   // A literal state name: no owning temporaries inside a co_await (g++ 12 destroys them twice).
   // Inside a game the file name also tells the game and round ("014-g1-r3-Guess.png").
   Routine screenshot(const char* state);
