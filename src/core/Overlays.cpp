@@ -27,6 +27,8 @@ constexpr Color PANEL{255, 255, 255, 255};
 constexpr Color INK{61, 20, 128, 255};
 constexpr Color RESTART{46, 204, 113, 255};
 constexpr Color CLOSE{255, 79, 129, 255};
+constexpr Color RESTART_LIP{30, 142, 78, 255};
+constexpr Color CLOSE_LIP{196, 44, 92, 255};
 
 // A child at a rect given by its centre and size, in design pixels of the screen.
 GameObject& child(GameObject& parent, const std::string& name, Vec2 centre, Vec2 size) {
@@ -43,10 +45,15 @@ UiImage& fill(GameObject& object, Color color, float cornerRadius = 0.0f) {
   return image;
 }
 
-Button& button(GameObject& parent, const std::string& name, Vec2 centre, const std::string& text, Color color) {
+// A rounded key with a darker lip under it, as the game's other buttons.
+Button& button(GameObject& parent, const std::string& name, Vec2 centre, const std::string& text, Color color,
+               Color lip) {
   GameObject& object = child(parent, name, centre, {380.0f, 150.0f});
-  fill(object, color, 75.0f);
+  fill(child(object, "Lip", {0.0f, 12.0f}, {380.0f, 150.0f}), lip, 75.0f).raycastTarget = false;
+  UiImage& face = fill(child(object, "Face", {0.0f, 0.0f}, {380.0f, 150.0f}), color, 75.0f);
+  face.raycastTarget = false;
   Button& b = object.addComponent<Button>();
+  b.targetGraphic = &face;
   GameObject& labelObject = child(object, "Label", {0.0f, 0.0f}, {380.0f, 150.0f});
   auto& label = labelObject.addComponent<Text>();
   label.text = text;
@@ -82,8 +89,8 @@ void buildErrorScreen(GameObject& root) {
   line.raycastTarget = false;
   auto& screen = root.addComponent<ErrorScreen>();
   screen.message = &line;
-  screen.restartButton = &button(panel, "RestartButton", {-210.0f, 180.0f}, "Restart", RESTART);
-  screen.closeAppButton = &button(panel, "CloseButton", {210.0f, 180.0f}, "Close", CLOSE);
+  screen.restartButton = &button(panel, "RestartButton", {-210.0f, 170.0f}, "Restart", RESTART, RESTART_LIP);
+  screen.closeAppButton = &button(panel, "CloseButton", {210.0f, 170.0f}, "Close", CLOSE, CLOSE_LIP);
 }
 
 }  // namespace
