@@ -26,6 +26,8 @@ play=(
 test=(
   libgtest-dev libgmock-dev libbenchmark-dev sqlite3 postgresql redis-server redis-tools wrk curl file xvfb
   dpkg-dev lintian desktop-file-utils appstream
+  # the console's browser test runs the server a week back in time to seed last week
+  libfaketime
   # fuzzing (tools/fuzz.sh): clang and its libFuzzer runtime
   clang libclang-rt-14-dev
 )

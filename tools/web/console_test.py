@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The operator console as an operator meets it: a peelora-server on loopback with a SQLite file,
-seeded through its own functions and intake (players, free-play games and a daily challenge, guess
-events that make one picture too hard and one too easy, crash reports with markup in them), and a
+seeded through its own functions and intake (last week's players, by the server run a week back in
+time under libfaketime; this week's players, free-play games and a daily challenge; guess events that
+make one picture too hard and one too easy; crash reports with markup in them), and a
 headless Chromium that signs in at /console/ (after a wrong secret is refused), opens every page and
 checks that it shows the seeded data, changes a configuration value and finds it in
 `peelora-server config list`, adds a picture and finds it in the catalogue ("getAllPictures"),
@@ -10,6 +11,7 @@ A screenshot of every page, at a laptop's width and a phone's, goes to the folde
 
     console_test.py SERVER_PROGRAM CATALOGUE SCREENSHOT_FOLDER
 """
+import glob
 import json
 import os
 import random
@@ -33,6 +35,12 @@ PLAYERS = [  # name, free-play points of each game, daily challenge points (None
     ("Cardshark", [20, 10], None),
     ("Slowstarter", [], None),
 ]
+# Played a week ago, by a server whose clock libfaketime (Debian's) turns back seven days:
+# last week's winner and a finished week's standings.
+LAST_WEEK = [
+    ("Lastweekstar", [100, 90], 700),
+    ("Runnerupper", [60], None),
+]
 MARKUP_CRASH = "<script>window.injected = 1</script><img src=x>"
 PAGES = ["overview", "weeks", "players", "pictures", "config", "analytics", "crashes"]
 
@@ -51,9 +59,9 @@ class Backend:
     def call(self, function, **data):
         return self.post("/us-east4/" + function, {"data": data})["result"]
 
-    def seed(self):
+    def seed_players(self, players):
         devices = {}
-        for name, games, challenge in PLAYERS:
+        for name, games, challenge in players:
             device = "device-" + uuid.uuid4().hex
             devices[name] = device
             if self.call("createUser", username=name, deviceId=device)["status"] != "CREATED":
@@ -64,6 +72,10 @@ class Backend:
                 version = self.call("dailyChallengePictures", userId=device)["challengeVersion"]
                 self.call("markChallengeDone", userId=device, challengeVersion=version)
                 self.call("addPointsToUser", userId=device, pointsToAdd=challenge, pointsSource="DAILY-CHALLENGE")
+        return devices
+
+    def seed(self, devices_before):
+        devices = self.seed_players(PLAYERS)
         catalogue = self.call("getAllPictures", secret=self.secret)
         hard, easy, fair = catalogue[0], catalogue[1], catalogue[2]
         guesses = ([(hard, index < 2, 0.2) for index in range(10)] + [(easy, True, 0.9) for _ in range(10)] +
@@ -81,7 +93,8 @@ class Backend:
                     "time": int(time.time() * 1000), "appVersion": "1.0.0"} for _ in range(3)]
         reports.append({"userId": device_list[1], "kind": "log", "message": MARKUP_CRASH, "time": int(time.time() * 1000)})
         self.post("/crash", {"reports": reports})
-        return {"devices": devices, "catalogue": catalogue, "hard": hard, "easy": easy}
+        week = self.call("getDbMetadata")["currentWeeklyChallange"]
+        return {"devices": {**devices_before, **devices}, "catalogue": catalogue, "hard": hard, "easy": easy, "week": week}
 
 
 def answer(picture):
@@ -119,6 +132,11 @@ class Console:
         self.value("(() => { const e = document.querySelector(%s); e.focus(); e.select && e.select(); })()" % json.dumps(selector))
         self.browser.type_text(text)
 
+    def choose(self, selector, value, event):
+        """Sets a control's value as a choice from a list or a cleared field would, with its event."""
+        self.value("(() => { const e = document.querySelector(%s); e.value = %s; e.dispatchEvent(new Event(%s)); })()"
+                   % (json.dumps(selector), json.dumps(value), json.dumps(event)))
+
     def sign_in(self, secret):
         self.wait("the sign-in form", "!document.getElementById('signin').hidden")
         self.fill("#secret", secret)
@@ -137,12 +155,22 @@ class Console:
         return self.value("[...document.querySelectorAll('#main canvas')].filter(c => c.width > 0 && c.height > 0).length")
 
 
-def start_server(program, catalogue, folder, secret_file=None):
+def start_server(program, catalogue, folder, secret_file=None, days_ago=0):
     arguments = [program, "--listen", "127.0.0.1:0", "--db", "sqlite:" + os.path.join(folder, "db.sqlite"), "--catalogue", catalogue]
     if secret_file:
         arguments += ["--admin-secret-file", secret_file]
+    environment = dict(os.environ)
+    if days_ago:
+        # libfaketime in the server's own process (the faketime command would stand between it and
+        # the signal that stops it); steady clocks stay true.
+        library = glob.glob("/usr/lib/*/faketime/libfaketime.so.1")
+        if not library:
+            raise RuntimeError("libfaketime is missing (bash tools/setup.sh test installs it)")
+        environment.update(LD_PRELOAD=library[0], FAKETIME="-%dd" % days_ago, FAKETIME_DONT_FAKE_MONOTONIC="1")
+        # The sanitizers' runtime is then not the first library loaded, which they otherwise refuse.
+        environment["ASAN_OPTIONS"] = environment.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"
     with open(os.path.join(folder, "server.log"), "a") as log:
-        server = subprocess.Popen(arguments, stdout=subprocess.PIPE, stderr=log, text=True)
+        server = subprocess.Popen(arguments, stdout=subprocess.PIPE, stderr=log, text=True, env=environment)
     line = server.stdout.readline().strip()
     if not line.startswith("listening on "):
         server.kill()
@@ -207,7 +235,8 @@ def config_list(program, folder):
 def check_pages(console, seeded, shots, program, folder, backend):
     console.open("overview")
     expect(console.value("[...document.querySelectorAll('.figure')].find(f => f.innerText.includes('Players'))"
-                         "?.querySelector('.figure-value').textContent") == str(len(PLAYERS)), "the overview's player count")
+                         "?.querySelector('.figure-value').textContent") == str(len(PLAYERS) + len(LAST_WEEK)),
+           "the overview's player count")
     console.wait("the overview's three charts", "document.querySelectorAll('#main canvas').length === 3")
     console.browser.pump(0.5)
     expect(console.charts_drawn() == 3, "the overview's charts are not drawn")
@@ -215,7 +244,7 @@ def check_pages(console, seeded, shots, program, folder, backend):
 
     console.open("weeks")
     text = console.text()
-    expect("Scratchqueen" in text and "Nobody" in text, "the week's standings or last week's winner:\n" + text)
+    expect("Scratchqueen" in text and "Lastweekstar" in text, "the week's standings or last week's winner:\n" + text)
     first = console.value("document.querySelector('#main tbody tr').innerText")
     expect(first.startswith("1") and "Scratchqueen" in first and "1,170" in first, "the leader: " + first)
     expect(console.value("document.querySelector('#main tbody em') === null") and "<em>Shouty</em>" in text,
@@ -224,6 +253,13 @@ def check_pages(console, seeded, shots, program, folder, backend):
     console.fill("#main input[type=search]", "pix")
     console.wait("the search", "document.querySelectorAll('#main tbody tr').length === 1 && "
                  "document.querySelector('#main tbody').innerText.includes('Pixelfox')")
+    console.choose("#main input[type=search]", "", "input")
+    console.choose("#main select", "%d" % (seeded["week"] - 1), "change")
+    console.wait("last week's standings", "document.querySelector('#main .card-note')?.textContent.includes('finished') && "
+                 "document.querySelector('#main tbody tr')?.innerText.includes('Lastweekstar')")
+    finished = console.value("document.querySelector('#main tbody').innerText")
+    expect("Runnerupper" in finished and "Scratchqueen" not in finished, "last week's standings:\n" + finished)
+    console.browser.screenshot(os.path.join(shots, "weeks-last-week.png"))
 
     console.open("players")
     expect("Scratchqueen" in console.text(), "the week's leaders on the players page")
@@ -307,11 +343,16 @@ def main():
     with open(secret_file, "w") as out:
         out.write(secret + "\n")
     os.chmod(secret_file, 0o600)
+    server, url = start_server(program, catalogue, folder, secret_file, days_ago=7)
+    try:
+        last_week = Backend(url, secret).seed_players(LAST_WEEK)
+    finally:
+        stop_server(server, folder)
     server, url = start_server(program, catalogue, folder, secret_file)
     browser = None
     try:
         backend = Backend(url, secret)
-        seeded = backend.seed()
+        seeded = backend.seed(last_week)
         check_headers(url)
         check_wrong_secret_refused(backend)
         browser = Browser(width=1280, height=860, scale=1, mobile=False)

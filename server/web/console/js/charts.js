@@ -43,7 +43,7 @@ export function chart({ type = "bar", labels, series, title, stacked = false, he
           return {
             label: one.label, data: one.data, backgroundColor: type === "line" ? color + "33" : color,
             borderColor: color, borderWidth: type === "line" ? 2 : 0, borderRadius: type === "bar" ? 4 : 0,
-            pointRadius: type === "line" ? 2 : 0, tension: 0.3, fill: type === "line" && series.length === 1,
+            pointRadius: type === "line" ? 2 : 0, cubicInterpolationMode: "monotone", fill: type === "line" && series.length === 1,
           };
         }),
       },

@@ -79,10 +79,12 @@ export function table(columns, rows, { empty = "Nothing yet.", sorted = null, on
 }
 
 // "1–50 of 310,442" with the buttons to the pages before and after; go(offset) shows another page.
+// Nothing for an empty list.
 export function pager({ offset, limit, total }, go) {
+  if (total === 0) return null;
   const last = Math.min(offset + limit, total);
   return el("div", { class: "pager" },
-    el("span", { class: "pager-range", text: total === 0 ? "None" : `${number(offset + 1)}–${number(last)} of ${number(total)}` }),
+    el("span", { class: "pager-range", text: `${number(offset + 1)}–${number(last)} of ${number(total)}` }),
     el("button", { type: "button", class: "button button-small", text: "‹ Previous", disabled: offset === 0, onclick: () => go(Math.max(0, offset - limit)) }),
     el("button", { type: "button", class: "button button-small", text: "Next ›", disabled: last >= total, onclick: () => go(offset + limit) }));
 }
