@@ -35,23 +35,20 @@ export function number(value) {
   return value === null || value === undefined ? "–" : numberFormat.format(value);
 }
 
-export function percent(fraction, digits = 0) {
+export function percent(fraction) {
   if (fraction === null || fraction === undefined || Number.isNaN(fraction)) return "–";
-  return (fraction * 100).toFixed(digits) + " %";
+  return Math.round(fraction * 100) + " %";
 }
 
-// Unix seconds or milliseconds to "2026-12-24 06:03 UTC" (with seconds: "06:03:27"): the
-// backend's days are UTC days.
-export function dateTime(value, { seconds = false } = {}) {
-  if (value === null || value === undefined) return "–";
-  const millis = value < 1e12 ? value * 1000 : value;
+// The API's times, Unix milliseconds, as "2026-12-24 06:03 UTC" (with seconds "06:03:27 UTC"):
+// the backend's days are UTC days.
+export function dateTime(millis, { seconds = false } = {}) {
+  if (millis === null || millis === undefined) return "–";
   return new Date(millis).toISOString().slice(0, seconds ? 19 : 16).replace("T", " ") + " UTC";
 }
 
-export function date(value) {
-  if (value === null || value === undefined) return "–";
-  const millis = value < 1e12 ? value * 1000 : value;
-  return new Date(millis).toISOString().slice(0, 10);
+export function date(millis) {
+  return millis === null || millis === undefined ? "–" : new Date(millis).toISOString().slice(0, 10);
 }
 
 // A card: a titled panel of the page.
