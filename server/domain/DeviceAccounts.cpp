@@ -1,22 +1,31 @@
 #include "server/domain/DeviceAccounts.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <string_view>
 
 namespace peelora::server {
 
-DeviceAccounts::DeviceAccounts(Store& store, size_t capacity)
-    : store_(store), shardCapacity_(std::max<size_t>(1, capacity / SHARDS)) {}
-
-DeviceAccounts::Shard& DeviceAccounts::shardOf(const std::string& deviceId) {
-  return shards_[std::hash<std::string>{}(deviceId) % SHARDS];
+DeviceAccounts::DeviceAccounts(Store& store, size_t capacity) : store_(store) {
+  for (size_t i = 0; i < SHARDS; ++i) shards_.push_back(std::make_unique<Shard>(std::max<size_t>(1, capacity / SHARDS)));
 }
 
+bool DeviceAccounts::holds(const Pair& pair, const std::string& deviceId) {
+  return pair.length == deviceId.size() && std::memcmp(pair.deviceId, deviceId.data(), pair.length) == 0;
+}
+
+uint64_t DeviceAccounts::hashOf(const std::string& deviceId) { return std::hash<std::string_view>{}(deviceId); }
+
+DeviceAccounts::Shard& DeviceAccounts::shardOf(uint64_t hash) { return *shards_[hash % SHARDS]; }
+
 std::optional<int64_t> DeviceAccounts::userId(const std::string& deviceId) {
+  uint64_t hash = hashOf(deviceId);
   {
-    Shard& shard = shardOf(deviceId);
+    Shard& shard = shardOf(hash);
     std::lock_guard lock(shard.mutex);
-    if (auto found = shard.known.find(deviceId); found != shard.known.end()) return found->second;
+    const Pair* found = shard.known.find(hash / SHARDS, [&deviceId](const Pair& pair) { return holds(pair, deviceId); });
+    if (found != nullptr) return found->userId;
   }
   auto user = store_.userByDeviceId(deviceId);
   if (!user) return std::nullopt;
@@ -25,10 +34,15 @@ std::optional<int64_t> DeviceAccounts::userId(const std::string& deviceId) {
 }
 
 void DeviceAccounts::remember(const std::string& deviceId, int64_t userId) {
-  Shard& shard = shardOf(deviceId);
+  if (deviceId.empty() || deviceId.size() > KEPT_ID_BYTES) return;
+  uint64_t hash = hashOf(deviceId);
+  Shard& shard = shardOf(hash);
   std::lock_guard lock(shard.mutex);
-  if (shard.known.size() >= shardCapacity_ && shard.known.count(deviceId) == 0) shard.known.clear();
-  shard.known[deviceId] = userId;
+  Pair* pair = shard.known.find(hash / SHARDS, [&deviceId](const Pair& pair) { return holds(pair, deviceId); });
+  if (pair == nullptr) pair = &shard.known.claim(hash / SHARDS);
+  pair->userId = userId;
+  pair->length = static_cast<uint8_t>(deviceId.size());
+  std::memcpy(pair->deviceId, deviceId.data(), deviceId.size());
 }
 
 }  // namespace peelora::server

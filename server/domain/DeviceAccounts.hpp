@@ -1,12 +1,13 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_map>
+#include <vector>
 
+#include "server/domain/SlotTable.hpp"
 #include "server/store/Store.hpp"
 
 namespace peelora::server {
@@ -15,10 +16,9 @@ namespace peelora::server {
 // remembered (up to a bound) and spare the store a look-up on every call; unknown devices are
 // always asked of the store, since another process may have made the account since.
 //
-// The pairs are split over shards by the device id's hash, each with its own lock and its own
-// share of the bound: the request threads seldom meet on one lock, and a full shard that is
-// emptied holds a few thousand entries, not the whole bound (emptying 200,000 entries under
-// one lock stalled every request for tens of milliseconds once more players than that played).
+// The pairs are split over shards by the device id's hash, each with its own lock and a table of
+// fixed size (SlotTable), so the memory held stays the same however many players come and go.
+// Device ids longer than a table entry holds (a few of the allowed 128 bytes) are not kept.
 class DeviceAccounts {
  public:
   explicit DeviceAccounts(Store& store, size_t capacity = 200000);
@@ -28,16 +28,24 @@ class DeviceAccounts {
 
  private:
   static constexpr size_t SHARDS = 64;
+  static constexpr size_t KEPT_ID_BYTES = 47;
+  struct Pair {
+    int64_t userId;
+    uint8_t length;  // 0: an empty place
+    char deviceId[KEPT_ID_BYTES];
+  };
   struct Shard {
+    explicit Shard(size_t capacity) : known(capacity) {}
     std::mutex mutex;
-    std::unordered_map<std::string, int64_t> known;
+    SlotTable<Pair> known;
   };
 
-  Shard& shardOf(const std::string& deviceId);
+  static bool holds(const Pair& pair, const std::string& deviceId);
+  static uint64_t hashOf(const std::string& deviceId);
+  Shard& shardOf(uint64_t hash);
 
   Store& store_;
-  size_t shardCapacity_;
-  std::array<Shard, SHARDS> shards_;
+  std::vector<std::unique_ptr<Shard>> shards_;
 };
 
 }  // namespace peelora::server

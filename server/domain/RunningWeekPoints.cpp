@@ -4,8 +4,14 @@
 
 namespace peelora::server {
 
-RunningWeekPoints::RunningWeekPoints(bool onlyWriter, size_t capacity)
-    : onlyWriter_(onlyWriter), shardCapacity_(std::max<size_t>(1, capacity / SHARDS)) {}
+RunningWeekPoints::RunningWeekPoints(bool onlyWriter, size_t capacity) : onlyWriter_(onlyWriter) {
+  if (!onlyWriter_) return;
+  for (size_t i = 0; i < SHARDS; ++i) shards_.push_back(std::make_unique<Shard>(std::max<size_t>(1, capacity / SHARDS)));
+}
+
+RunningWeekPoints::Shard& RunningWeekPoints::shardOf(int64_t userId) {
+  return *shards_[static_cast<uint64_t>(userId) % SHARDS];
+}
 
 bool RunningWeekPoints::useWeek(Shard& shard, int64_t week) {
   if (week < shard.week) return false;
@@ -16,35 +22,37 @@ bool RunningWeekPoints::useWeek(Shard& shard, int64_t week) {
   return true;
 }
 
-void RunningWeekPoints::keep(Shard& shard, int64_t userId, int64_t points) const {
-  auto found = shard.known.find(userId);
-  if (found != shard.known.end()) {
-    found->second = std::max(found->second, points);
-    return;
+int64_t RunningWeekPoints::keep(Shard& shard, int64_t userId, int64_t points) {
+  uint64_t slot = static_cast<uint64_t>(userId) / SHARDS;
+  Points* known = shard.known.find(slot, [userId](const Points& entry) { return entry.userId == userId; });
+  if (known == nullptr) {
+    known = &shard.known.claim(slot);
+    *known = Points{userId, points};
   }
-  if (shard.known.size() >= shardCapacity_) shard.known.clear();
-  shard.known.emplace(userId, points);
+  known->points = std::max(known->points, points);
+  return known->points;
 }
 
 int64_t RunningWeekPoints::points(int64_t userId, int64_t week, const std::function<int64_t()>& load) {
   if (!onlyWriter_) return load();
-  Shard& shard = shards_[static_cast<uint64_t>(userId) % SHARDS];
+  Shard& shard = shardOf(userId);
   {
     std::lock_guard lock(shard.mutex);
     if (useWeek(shard, week)) {
-      if (auto found = shard.known.find(userId); found != shard.known.end()) return found->second;
+      uint64_t slot = static_cast<uint64_t>(userId) / SHARDS;
+      const Points* known = shard.known.find(slot, [userId](const Points& entry) { return entry.userId == userId; });
+      if (known != nullptr) return known->points;
     }
   }
   int64_t loaded = load();
   std::lock_guard lock(shard.mutex);
   if (!useWeek(shard, week)) return loaded;
-  keep(shard, userId, loaded);
-  return shard.known.at(userId);
+  return keep(shard, userId, loaded);
 }
 
 void RunningWeekPoints::noteWrite(int64_t userId, int64_t week, int64_t points) {
   if (!onlyWriter_) return;
-  Shard& shard = shards_[static_cast<uint64_t>(userId) % SHARDS];
+  Shard& shard = shardOf(userId);
   std::lock_guard lock(shard.mutex);
   if (useWeek(shard, week)) keep(shard, userId, points);
 }

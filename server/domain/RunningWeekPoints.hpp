@@ -1,10 +1,12 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
-#include <unordered_map>
+#include <vector>
+
+#include "server/domain/SlotTable.hpp"
 
 namespace peelora::server {
 
@@ -15,8 +17,8 @@ namespace peelora::server {
 //
 // A player's own points are never stale, so the values are kept only by a process that makes
 // every write (onlyWriter); beside other server processes over the same database each call reads
-// the store. The values are split over shards by user id, each with its own lock and its share of
-// the bound; a full shard is emptied on its own.
+// the store. The values are split over shards by user id, each with its own lock and a table of
+// fixed size (SlotTable); a value that loses its place is read from the store again when needed.
 class RunningWeekPoints {
  public:
   RunningWeekPoints(bool onlyWriter, size_t capacity);
@@ -28,19 +30,25 @@ class RunningWeekPoints {
 
  private:
   static constexpr size_t SHARDS = 64;
+  struct Points {
+    int64_t userId;  // 0: an empty place (account ids start at 1)
+    int64_t points;
+  };
   struct Shard {
+    explicit Shard(size_t capacity) : known(capacity) {}
     std::mutex mutex;
     int64_t week = 0;
-    std::unordered_map<int64_t, int64_t> known;  // user id -> points
+    SlotTable<Points> known;
   };
 
+  Shard& shardOf(int64_t userId);
   // Under the shard's lock: false for a week before the shard's (it is not kept).
   static bool useWeek(Shard& shard, int64_t week);
-  void keep(Shard& shard, int64_t userId, int64_t points) const;
+  // Under the shard's lock: the larger of the known and the given points, now known.
+  static int64_t keep(Shard& shard, int64_t userId, int64_t points);
 
   bool onlyWriter_;
-  size_t shardCapacity_;
-  std::array<Shard, SHARDS> shards_;
+  std::vector<std::unique_ptr<Shard>> shards_;
 };
 
 }  // namespace peelora::server
