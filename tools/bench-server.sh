@@ -13,7 +13,11 @@
 #             2 connections) sends only "weeklyTop100" and reports the reads' latency;
 #   write     "addPointsToUser" alone (durable writes; uniform data only).
 # Redis gets the same: a sorted set of the same size and data, ZREVRANGE weekly 0 99 WITHSCORES
-# alone, and 90 % ZREVRANGE with 10 % ZINCRBY beside a probe (peelora-bench-redis-mix).
+# alone, and 90 % ZREVRANGE with 10 % ZINCRBY beside a probe (peelora-bench-redis-mix). The server
+# runs twice on each seeded database, before and after Redis (rounds 1 and 2), so that a change
+# in the machine's load between the runs shows in our figures rather than tilting the comparison.
+# Before each mixed and write run a probe times 4 KiB writes that wait for the disk (O_DSYNC) on
+# the database's file system: a durable write cannot be answered faster than that.
 # For each run the CPU time of the server (and of PostgreSQL's processes) or of redis-server
 # is taken from /proc, giving reads per CPU-second. The server's memory (VmRSS) is read after
 # the mixed run. The server and its database run on the CPUs of PEELORA_BENCH_SERVER_CPUS, the
@@ -26,7 +30,8 @@
 # PEELORA_BENCH_SERVER_ARGS (more peelora-server options, e.g. "--threads 15"),
 # PEELORA_BENCH_SERVER_CPUS / _LOAD_CPUS / _PROBE_CPUS (default: all but the last 5 processors,
 # 4 of those 5, the last one), PEELORA_BENCH_MEMORY_SECONDS (when set: one more mixed run of
-# that length on SQLite at the largest size, the server's memory sampled every 30 s).
+# that length on SQLite at the largest size, the server's memory sampled every
+# PEELORA_BENCH_MEMORY_INTERVAL seconds, default 5).
 # A PostgreSQL cluster is started by tools/with-postgres.sh unless PEELORA_TEST_POSTGRES_URL
 # names one; each run gets a schema of its own there.
 set -euo pipefail
@@ -42,6 +47,7 @@ wrk_threads=${PEELORA_BENCH_WRK_THREADS:-4}
 pg_pool=${PEELORA_BENCH_PG_POOL:-}
 server_args=${PEELORA_BENCH_SERVER_ARGS:-}
 memory_seconds=${PEELORA_BENCH_MEMORY_SECONDS:-}
+memory_interval=${PEELORA_BENCH_MEMORY_INTERVAL:-5}
 cpus=$(nproc --all)  # all processors, also when started under taskset
 server_cpus=${PEELORA_BENCH_SERVER_CPUS:-0-$((cpus - 6))}
 load_cpus=${PEELORA_BENCH_LOAD_CPUS:-$((cpus - 5))-$((cpus - 2))}
@@ -108,6 +114,16 @@ free_port() {
 }
 
 load_average() { cut -d' ' -f1 /proc/loadavg; }
+
+# Milliseconds a 4 KiB write takes when it waits for the disk (O_DSYNC, over a file already
+# written, as the write-ahead log is once it has started again), averaged over 100 writes.
+disk_flush_ms() {
+  local probe="$work/flush.probe" copied
+  dd if=/dev/zero of="$probe" bs=4k count=100 status=none
+  copied=$(LC_ALL=C dd if=/dev/zero of="$probe" bs=4k count=100 oflag=dsync conv=notrunc 2>&1 | tail -1)
+  rm -f "$probe"
+  awk -v s="$(sed -n 's/.* copied, \([0-9.e-]*\) s,.*/\1/p' <<<"$copied")" 'BEGIN { printf "%.2f", s * 1000 / 100 }'
+}
 
 # CPU time in clock ticks used so far by the processes given (user + system, with their
 # finished children).
@@ -201,13 +217,14 @@ record() {
   echo "  $*"
 }
 
-# One measured run of the server: mode read, mix or write.
+# One measured run of the server: mode read, mix or write, in round 1 or 2.
 run_server() {
-  local store=$1 data=$2 players=$3 mode=$4 duration=${5:-$seconds}
-  local fn=$mode pids before after load_before line probe="" memory=""
+  local store=$1 data=$2 players=$3 mode=$4 round=$5 duration=$seconds
+  local fn=$mode pids before after load_before line probe="" memory="" flush=""
   [ "$mode" = read ] && fn=weeklyTop100
   [ "$mode" = write ] && fn=addPointsToUser
   wrk_run "$load_cpus" "$wrk_threads" "$connections" 2 "$fn" "$players" >/dev/null
+  [ "$mode" != read ] && flush="flush_ms=$(disk_flush_ms)"
   load_before=$(load_average)
   mapfile -t pids < <(measured_pids "$store")
   before=$(cpu_ticks "${pids[@]}")
@@ -222,13 +239,14 @@ run_server() {
     line=$(wrk_run "$load_cpus" "$wrk_threads" "$connections" "$duration" "$fn" "$players" | grep '^RESULT')
   fi
   after=$(cpu_ticks "${pids[@]}")
-  record "$mode $store $data $players ${line#RESULT } $probe $memory" \
+  record "$mode $store $data $players r$round ${line#RESULT } $probe $memory $flush" \
     "cpu_s=$(awk -v t=$((after - before)) -v hz="$ticks_per_second" 'BEGIN { printf "%.2f", t / hz }')" \
     "load=$load_before-$(load_average)"
 }
 
+declare -A db_of
 seed_database() {
-  local store=$1 data=$2 players=$3
+  local store=$1 data=$2 players=$3 db
   case "$store" in
     sqlite)
       rm -f "$work"/bench.db*
@@ -248,37 +266,61 @@ seed_database() {
   taskset -c "$server_cpus" "$seed_bin" --db "$db" --players "$players" --data "$data" | sed 's/^/  /'
   # The seeded file's pages are flushed now rather than during the measured runs.
   sync
+  db_of[$store]=$db
 }
 
+# One round of the server on the store's seeded database; the second round starts a fresh
+# server on the database as the first round left it.
 bench_store() {
-  local store=$1 data=$2 players=$3 db
-  seed_database "$store" "$data" "$players"
-  start_server "$db"
+  local store=$1 data=$2 players=$3 round=$4
+  echo "$store, $players players ($data): round $round"
+  start_server "${db_of[$store]}"
   smoke weeklyTop100 '{"data":{"userId":"bench-device-0"}}' '"username"' 100
   smoke addPointsToUser '{"data":{"userId":"bench-device-1","pointsToAdd":50,"pointsSource":"FREE-PLAY"}}' '"status"'
-  run_server "$store" "$data" "$players" read
-  run_server "$store" "$data" "$players" mix
-  [ "$data" = uniform ] && run_server "$store" "$data" "$players" write
+  run_server "$store" "$data" "$players" read "$round"
+  run_server "$store" "$data" "$players" mix "$round"
+  if [ "$data" = uniform ]; then run_server "$store" "$data" "$players" write "$round"; fi
   stop_server
 }
 
 # A longer mixed run on SQLite, sampling the server's memory, to show that it stays flat.
 bench_memory() {
-  local players=$1 db elapsed=0
+  local players=$1 load_before
   seed_database sqlite uniform "$players"
-  start_server "$db"
-  echo "sqlite, $players players: mixed load for ${memory_seconds}s, memory every 30 s"
+  start_server "${db_of[sqlite]}"
+  echo "sqlite, $players players: mixed load for ${memory_seconds}s, memory every ${memory_interval}s"
+  load_before=$(load_average)
   wrk_run "$load_cpus" "$wrk_threads" "$connections" "$memory_seconds" mix "$players" >"$work/long.out" &
   local load_pid=$! samples=""
   while kill -0 "$load_pid" 2>/dev/null; do
     samples="$samples${samples:+,}$(server_memory_mb)"
-    sleep 30
-    elapsed=$((elapsed + 30))
+    sleep "$memory_interval"
   done
   wait "$load_pid"
-  record "memory sqlite uniform $players $(grep '^RESULT' "$work/long.out" | sed 's/^RESULT //')" \
-    "memory_samples_mb=$samples load=$(load_average)"
+  record "memory sqlite uniform $players r1 $(grep '^RESULT' "$work/long.out" | sed 's/^RESULT //')" \
+    "memory_samples_mb=$samples interval_s=$memory_interval load=$load_before-$(load_average)"
   stop_server
+}
+
+# The memory samples in short: first, lowest, highest and last, and the range after the first
+# minute and over the last half of the run, which a flat memory keeps within a few megabytes.
+memory_summary() {
+  tr ',' '\n' <<<"$1" | awk -v step="$2" '
+    { mb[NR] = $1 }
+    END {
+      lo = hi = mb[1]
+      for (i = 1; i <= NR; i++) { if (mb[i] < lo) lo = mb[i]; if (mb[i] > hi) hi = mb[i] }
+      printf "%d samples every %d s: first %d MB, lowest %d, highest %d, last %d", NR, step, mb[1], lo, hi, mb[NR]
+      range(int(60 / step) + 1, NR, "after the first minute")
+      range(int(NR / 2) + 1, NR, "over the last half")
+      printf "\n"
+    }
+    function range(from, to, what,   i, l, h) {
+      if (from > to) return
+      l = h = mb[from]
+      for (i = from; i <= to; i++) { if (mb[i] < l) l = mb[i]; if (mb[i] > h) h = mb[i] }
+      printf "; %s %d..%d MB", what, l, h
+    }'
 }
 
 start_redis() {
@@ -321,7 +363,7 @@ run_redis() {
     probe=$(grep '^RESULT' "$work/probe.out" | sed 's/^RESULT //; s/\([a-z0-9_]*\)=/probe_\1=/g')
   fi
   after=$(cpu_ticks "$redis_pid")
-  record "$mode redis $data $players ${line#RESULT } $probe" \
+  record "$mode redis $data $players r1 ${line#RESULT } $probe" \
     "cpu_s=$(awk -v t=$((after - before)) -v hz="$ticks_per_second" 'BEGIN { printf "%.2f", t / hz }')" \
     "load=$load_before-$(load_average)"
 }
@@ -349,9 +391,15 @@ echo "CPUs: server and database $server_cpus, load $load_cpus, probe $probe_cpus
 for players in $sizes; do
   for data in $datasets; do
     for store in $stores; do
-      bench_store "$store" "$data" "$players"
+      seed_database "$store" "$data" "$players"
+    done
+    for store in $stores; do
+      bench_store "$store" "$data" "$players" 1
     done
     bench_redis "$data" "$players"
+    for store in $stores; do
+      bench_store "$store" "$data" "$players" 2
+    done
   done
 done
 if [ -n "$memory_seconds" ]; then
@@ -364,39 +412,46 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else
 per_cpu() { awk -v r="$1" -v s="$2" -v c="$3" 'BEGIN { if (c > 0) printf "%.0f", r * s / c; else print "-" }'; }
 
 echo
-printf '%-6s %-10s %-8s %8s %9s %8s %8s %9s %8s %8s %9s %6s %7s %s\n' mode store data players "reads/s" "p50 ms" "p99 ms" \
-  "writes/s" "probe50" "probe99" "reads/cpu" "MB" errors load
+printf '%-6s %-10s %-8s %8s %2s %9s %8s %8s %9s %8s %8s %9s %6s %6s %7s %s\n' mode store data players rd "reads/s" "p50 ms" \
+  "p99 ms" "writes/s" "probe50" "probe99" "reads/cpu" "MB" flush errors load
 for players in $sizes; do
   for data in $datasets; do
     for store in $stores redis; do
-      for mode in read mix write; do
-        rest=$(grep "^$mode $store $data $players " "$results" || true)
-        [ -z "$rest" ] && continue
-        reads=$(field read_rps "$rest")
-        writes=$(field write_rps "$rest")
-        [ "$mode" = write ] && reads=0
-        [ "$mode" = read ] && writes=0
-        errors=$(( $(field non2xx "$rest") + $(field socket_errors "$rest") ))
-        printf '%-6s %-10s %-8s %8s %9s %8s %8s %9s %8s %8s %9s %6s %7s %s\n' "$mode" "$store" "$data" "$players" \
-          "$reads" "$(field p50_ms "$rest")" "$(field p99_ms "$rest")" "$writes" \
-          "$(field probe_p50_ms "$rest")" "$(field probe_p99_ms "$rest")" \
-          "$(per_cpu "$reads" "$(field seconds "$rest")" "$(field cpu_s "$rest")")" \
-          "$(field memory_mb "$rest")" "$errors" "$(field load "$rest")"
+      for round in 1 2; do
+        for mode in read mix write; do
+          rest=$(grep "^$mode $store $data $players r$round " "$results" || true)
+          [ -z "$rest" ] && continue
+          reads=$(field read_rps "$rest")
+          writes=$(field write_rps "$rest")
+          [ "$mode" = write ] && reads=0
+          [ "$mode" = read ] && writes=0
+          errors=$(( $(field non2xx "$rest") + $(field socket_errors "$rest") ))
+          printf '%-6s %-10s %-8s %8s %2s %9s %8s %8s %9s %8s %8s %9s %6s %6s %7s %s\n' "$mode" "$store" "$data" "$players" \
+            "$round" "$reads" "$(field p50_ms "$rest")" "$(field p99_ms "$rest")" "$writes" \
+            "$(field probe_p50_ms "$rest")" "$(field probe_p99_ms "$rest")" \
+            "$(per_cpu "$reads" "$(field seconds "$rest")" "$(field cpu_s "$rest")")" \
+            "$(field memory_mb "$rest")" "$(field flush_ms "$rest")" "$errors" "$(field load "$rest")"
+        done
       done
     done
-    # The marks of the mixed load: reads against Redis's mixed reads and against the same store's
-    # read-only rate, reads per CPU-second against Redis's.
-    redis_mix=$(grep "^mix redis $data $players " "$results" || true)
+    # The marks of the mixed load, per round: reads against Redis's mixed reads and against the
+    # same round's read-only rate, reads per CPU-second against Redis's.
+    redis_mix=$(grep "^mix redis $data $players r1 " "$results" || true)
+    redis_per_cpu=$(per_cpu "$(field read_rps "$redis_mix")" "$(field seconds "$redis_mix")" "$(field cpu_s "$redis_mix")")
     for store in $stores; do
-      mix=$(grep "^mix $store $data $players " "$results" || true)
-      read_only=$(grep "^read $store $data $players " "$results" || true)
-      [ -z "$mix" ] && continue
-      mix_per_cpu=$(per_cpu "$(field read_rps "$mix")" "$(field seconds "$mix")" "$(field cpu_s "$mix")")
-      redis_per_cpu=$(per_cpu "$(field read_rps "$redis_mix")" "$(field seconds "$redis_mix")" "$(field cpu_s "$redis_mix")")
-      echo "  $store $data $players mixed: $(ratio "$(field read_rps "$mix")" "$(field read_rps "$redis_mix")")x Redis's mixed reads," \
-        "$(ratio "$(field read_rps "$mix")" "$(field read_rps "$read_only")")x its own read-only rate," \
-        "probe p99 $(field probe_p99_ms "$mix") ms, reads per CPU-second $(ratio "$mix_per_cpu" "$redis_per_cpu")x Redis's"
+      for round in 1 2; do
+        mix=$(grep "^mix $store $data $players r$round " "$results" || true)
+        read_only=$(grep "^read $store $data $players r$round " "$results" || true)
+        [ -z "$mix" ] && continue
+        mix_per_cpu=$(per_cpu "$(field read_rps "$mix")" "$(field seconds "$mix")" "$(field cpu_s "$mix")")
+        echo "  $store $data $players round $round mixed: $(ratio "$(field read_rps "$mix")" "$(field read_rps "$redis_mix")")x Redis's mixed reads," \
+          "$(ratio "$(field read_rps "$mix")" "$(field read_rps "$read_only")")x its own read-only rate," \
+          "probe p99 $(field probe_p99_ms "$mix") ms, reads per CPU-second $(ratio "$mix_per_cpu" "$redis_per_cpu")x Redis's"
+      done
     done
   done
 done
-grep '^memory ' "$results" | sed 's/^/  /' || true
+while read -r line; do
+  echo "  memory at $(cut -d' ' -f4 <<<"$line") players, mixed load for $(field seconds "$line") s:" \
+    "$(memory_summary "$(field memory_samples_mb "$line")" "$(field interval_s "$line")"), load $(field load "$line")"
+done < <(grep '^memory ' "$results" || true)
