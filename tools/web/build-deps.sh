@@ -2,7 +2,8 @@
 # Builds the C libraries that the browser build links (zlib, libpng, SDL2, FreeType, SDL2_ttf,
 # SDL2_image and SDL2_mixer) for WebAssembly with Debian's emscripten, from Debian's own source packages, once,
 # into a cache folder outside the source tree ($PEELORA_WEB_DEPS, default
-# ~/.cache/peelora-web). A later run finds the finished prefix and does nothing.
+# ~/.cache/peelora-web). A later run finds the finished prefix and does nothing. Each library
+# builds with $CMAKE_BUILD_PARALLEL_LEVEL jobs where that is set, else on every core.
 #
 # PNG and JPEG decoding come from the stb_image copy inside SDL2_image's sources, and Ogg Vorbis
 # from the stb_vorbis copy inside SDL2_mixer's; libpng (with zlib) writes the screenshots.
@@ -65,7 +66,7 @@ build() {
 
 # zlib with its own configure: Debian's copy leaves out the Windows files its CMake build names.
 echo "== zlib"
-(cd "$(source_dir zlib)" && emconfigure ./configure --static --prefix="$prefix" && emmake make -j"$(nproc)" install) \
+(cd "$(source_dir zlib)" && emconfigure ./configure --static --prefix="$prefix" && emmake make -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" install) \
   >"$cache/build-zlib.log" 2>&1 || { tail -n 40 "$cache/build-zlib.log" >&2; exit 1; }
 build libpng "$(source_dir libpng1.6)" -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
   -DZLIB_ROOT="$prefix"
