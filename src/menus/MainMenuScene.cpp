@@ -39,7 +39,8 @@ GameObject& weeklyDialog(Scene& scene) {
   GameObject& layer = dialogLayer(scene, "WeeklyDialog", 900, card);
   auto& dialog = layer.addComponent<WeeklyDialog>();
   dialog.mainInfo = &L::label(scene, *card, "MainInfo", {-400, -410, 800, 220}, "", 66, L::DEEP_PURPLE);
-  dialog.additionalInfo = &L::label(scene, *card, "AdditionalInfo", {-400, -170, 800, 320}, "", 48, INK);
+  // Small enough that "Your position in last weekly challenge is" keeps to one line above the number.
+  dialog.additionalInfo = &L::label(scene, *card, "AdditionalInfo", {-410, -170, 820, 320}, "", 44, INK);
   dialog.buttonOk = &L::button(scene, *card, "ButtonOk", {-250, 230, 500, 160}, L::GREEN, L::DARK_GREEN, "OK", 72);
   return layer;
 }

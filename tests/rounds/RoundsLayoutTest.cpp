@@ -4,6 +4,7 @@
 #include "RoundsFixture.hpp"
 #include "app/NoticeOverlay.hpp"
 #include "core/GameFlow.hpp"
+#include "platform/services/KeyValueStore.hpp"
 #include "platform/services/PlatformHooks.hpp"
 #include "rounds/AutoPlayer.hpp"
 #include "rounds/ScratchCard.hpp"
@@ -160,6 +161,18 @@ TEST_F(RoundsLayout, TheLargestValuesLongestNamesDialogsAndOverlaysFit) {
   GameFlow::showErrorScreen("a failure for the test");
   frames(10, "error screen");
   EXPECT_TRUE(errorScreenVisible());
+  EXPECT_TRUE(layout.problems().empty()) << joined(layout.problems());
+}
+
+// The weekly-position dialog, which a new account never sees in the demo, at its largest place.
+TEST_F(RoundsLayout, TheWeeklyPositionDialogFits) {
+  KeyValueStore::instance().setString("name", "Abcdefghijklmnopqrstuvwx");
+  KeyValueStore::instance().setInt("lastWeeklyPosition", 100);
+  KeyValueStore::instance().setInt("showLastPosition", 1);
+  load("MainMenu");
+  frames(30, "weekly-position dialog");
+  ASSERT_TRUE(shown("WeeklyDialog"));
+  EXPECT_TRUE(layout.sawText("Congratulations!\nYou are in top 100 users!"));
   EXPECT_TRUE(layout.problems().empty()) << joined(layout.problems());
 }
 
