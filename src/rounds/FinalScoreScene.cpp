@@ -40,17 +40,15 @@ void FinalScoreScene::build(Scene& scene) {
   }
   controller.stars = &stars;
 
-  // The points, then their scale ("27 / 100") and the bar against the game's maximum. Both
-  // numbers sit on one line bottom up, the points ending and the scale starting at the middle.
+  // The points, big and centred over the bar, and their scale under them ("out of 100"): each
+  // line centred on its own, so the pair stays centred whatever the number of digits.
   controller.pointsSlider = &L::pointsBar(scene, canvas, "PointsSlider", {190, 820, 700, 64});
   Text& points = *controller.pointsSlider->gameObject().findChild("Text")->getComponent<Text>();
-  points.transform().setLocalPosition({-200, -152, 0});
-  points.transform().setSize({500, 180});
+  points.transform().setLocalPosition({0, -182, 0});
+  points.transform().setSize({700, 180});
   points.fontSize = 150;
-  points.alignment = TextAnchor::LowerRight;
-  Text& scale = L::label(scene, canvas, "PointsScale", {610, 613, 400, 160},
-                         "/ " + std::to_string(CurrentGame::maxPointsInGame()), 80, Color{255, 255, 255, 220});
-  scale.alignment = TextAnchor::LowerLeft;
+  L::label(scene, canvas, "PointsScale", {190, 760, 700, 56}, "out of " + std::to_string(CurrentGame::maxPointsInGame()),
+           44, Color{255, 255, 255, 220});
   controller.comment = &L::label(scene, canvas, "Comment", {90, 910, 900, 170}, "", 66, Color::white());
 
   GameObject& info = L::object(scene, &canvas, "FreePlayInfoText", {90, 1085, 900, 120});

@@ -49,7 +49,7 @@ TEST_F(FinalScore, StarsLightOneAfterAnother) {
 TEST_F(FinalScore, ShowsThePointsAgainstTheMaximumAndLogsTheGame) {
   finishWith(55);
   EXPECT_EQ(text("Canvas/PointsSlider/Text").text, "55");
-  EXPECT_EQ(text("Canvas/PointsScale").text, "/ 100") << "the points read against their scale";
+  EXPECT_EQ(text("Canvas/PointsScale").text, "out of 100") << "the points read against their scale";
   EXPECT_FLOAT_EQ(object("Canvas/PointsSlider")->getComponent<Slider>()->value(), 0.55f);
   const auto events = analytics->events("game_finished");
   ASSERT_EQ(events.size(), 1u);

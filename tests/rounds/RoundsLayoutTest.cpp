@@ -150,7 +150,7 @@ TEST_F(RoundsLayout, TheLargestValuesLongestNamesDialogsAndOverlaysFit) {
   ASSERT_EQ(SceneManager::activeSceneName(), "FinalScoreScene");
   frames(60, "final score");
   EXPECT_TRUE(layout.sawText("10 of 10"));
-  EXPECT_TRUE(layout.sawText("/ 400"));
+  EXPECT_TRUE(layout.sawText("out of 400"));
   for (const char* text : {"Picture saved to Pictures/Peelora; the message is on the clipboard",
                            "The picture could not be saved; the message is on the clipboard",
                            "Enjoying Peelora? A rating in the store helps us a lot."}) {
