@@ -205,7 +205,33 @@ bool ImageTextureCache::rescale(const Image& image, Entry& entry) {
   return true;
 }
 
-ImageTextureCache::Texture ImageTextureCache::texture(const Image& image, int width, int height) {
+bool ImageTextureCache::stretch(Entry& entry) {
+  entry.scaledStale = SDL_Rect{};
+  Copy& copy = entry.scaled;
+  if (copy.texture == nullptr) {
+    copy.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, entry.scaledWidth,
+                                     entry.scaledHeight);
+    if (copy.texture == nullptr) return false;
+    copy.id = newTextureId();
+  }
+  SDL_Texture* target = SDL_GetRenderTarget(renderer_);
+  if (SDL_SetRenderTarget(renderer_, copy.texture) != 0) return false;
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+  SDL_RenderClear(renderer_);
+  SDL_SetTextureBlendMode(entry.whole.texture, SDL_BLENDMODE_NONE);
+  SDL_SetTextureColorMod(entry.whole.texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(entry.whole.texture, 255);
+  const SDL_Rect all{0, 0, entry.scaledWidth, entry.scaledHeight};
+  const bool drawn = SDL_RenderCopy(renderer_, entry.whole.texture, nullptr, &all) == 0;
+  SDL_SetRenderTarget(renderer_, target);
+  SDL_SetTextureBlendMode(copy.texture, SDL_BLENDMODE_BLEND);
+  extend(copy.changed, all);
+  return drawn;
+}
+
+ImageTextureCache::Texture ImageTextureCache::texture(const Image& image, int width, int height, Look look) {
   Entry* entry = upToDate(image);
   if (entry == nullptr) return {};
   const Texture whole{entry->whole.texture, entry->opaque, false, entry->whole.id, entry->whole.changed};
@@ -217,7 +243,8 @@ ImageTextureCache::Texture ImageTextureCache::texture(const Image& image, int wi
   }
   // Only a size that held since the last draw: a tween that scales the image every frame would
   // make a copy every frame.
-  const bool kept = entry->scaled.texture != nullptr && entry->scaledWidth == width && entry->scaledHeight == height;
+  const bool kept = entry->scaled.texture != nullptr && entry->scaledWidth == width && entry->scaledHeight == height &&
+                    entry->scaledLook == look;
   const bool held = entry->lastWidth == width && entry->lastHeight == height;
   entry->lastWidth = width;
   entry->lastHeight = height;
@@ -225,11 +252,13 @@ ImageTextureCache::Texture ImageTextureCache::texture(const Image& image, int wi
   if (!kept) {
     entry->scaledWidth = width;
     entry->scaledHeight = height;
+    entry->scaledLook = look;
     entry->scaledStale = wholeOf(image);
     SDL_DestroyTexture(entry->scaled.texture);
     entry->scaled = Copy{};
   }
-  if (!rescale(image, *entry)) return whole;
+  const bool fresh = look == Look::Sdl ? isEmpty(entry->scaledStale) || stretch(*entry) : rescale(image, *entry);
+  if (!fresh) return whole;
   return Texture{entry->scaled.texture, entry->opaque, true, entry->scaled.id, entry->scaled.changed};
 }
 

@@ -20,7 +20,8 @@ namespace peelora {
 // whether every pixel is opaque, so such an image can be drawn without blending.
 // With `keepScaled` (a renderer that scales slowly, as the software one does), an image drawn at
 // the same size twice in a row gets a copy at that size, which is then copied pixel for pixel and,
-// when the image changes, rescaled only where it changed.
+// when the image changes, rescaled only where it changed. A copy in SDL's look is scaled by the
+// renderer itself, once, so it shows the pixels SDL's own scaling would draw.
 class ImageTextureCache {
  public:
   struct Texture {
@@ -41,8 +42,9 @@ class ImageTextureCache {
 
   // A null texture when the image is empty or the upload failed.
   Texture texture(const Image& image);
+  enum class Look { Ours, Sdl };
   // The image to be drawn at width x height output pixels.
-  Texture texture(const Image& image, int width, int height);
+  Texture texture(const Image& image, int width, int height, Look look = Look::Ours);
   // Drops the copies not used since the last call, and forgets what changed.
   void endFrame();
 
@@ -61,6 +63,7 @@ class ImageTextureCache {
     Copy scaled;
     int scaledWidth = 0;
     int scaledHeight = 0;
+    Look scaledLook = Look::Ours;
     // The part of the image that changed since the scaled copy was made or last brought up to date.
     SDL_Rect scaledStale{};
     // The size asked for the last time, to see a size that holds.
@@ -74,6 +77,8 @@ class ImageTextureCache {
   // when given; false when that failed.
   bool upload(const Image& pixels, Copy& copy, const SDL_Rect* area = nullptr);
   bool rescale(const Image& image, Entry& entry);
+  // The whole picture scaled by the renderer into the entry's copy.
+  bool stretch(Entry& entry);
 
   SDL_Renderer* renderer_;
   bool keepScaled_;

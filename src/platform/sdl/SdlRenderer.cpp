@@ -191,11 +191,16 @@ void SdlRenderer::strokeRect(const Rect& rect, float thickness, Color color) {
 }
 
 void SdlRenderer::drawTexture(const Image& image, const Rect* source, const Rect& outputDest, Color tint,
-                              float rotation) {
+                              float rotation, ImageTextureCache::Look look) {
   if (tint.a == 0 || outputDest.width <= 0 || outputDest.height <= 0) return;
   const bool upright = rotation == 0 && source == nullptr;
-  const SDL_Rect pixels = pixelsOf(outputDest);
-  const ImageTextureCache::Texture texture = upright ? images_.texture(image, pixels.w, pixels.h) : images_.texture(image);
+  // SDL's own scaling puts the picture on the whole pixels its corner and size are cut down to.
+  const SDL_Rect pixels = look == ImageTextureCache::Look::Sdl
+                              ? SDL_Rect{static_cast<int>(outputDest.x), static_cast<int>(outputDest.y),
+                                         static_cast<int>(outputDest.width), static_cast<int>(outputDest.height)}
+                              : pixelsOf(outputDest);
+  const ImageTextureCache::Texture texture =
+      upright ? images_.texture(image, pixels.w, pixels.h, look) : images_.texture(image);
   if (texture.texture == nullptr) return;
   const bool opaque = texture.opaque && tint.a == 255;
   const SDL_Rect canvas = pixelsOf(letterbox_.viewport());
@@ -229,10 +234,12 @@ void SdlRenderer::drawSprite(const Sprite& sprite, const Rect& dest, Color tint,
   if (!sprite.texture()) return;
   const Rect source = sprite.sourceRect();
   const Image& image = *sprite.texture();
-  // A sprite of the whole picture is the picture: it may get a copy at the size it is drawn.
+  // A sprite of the whole picture may get a copy at the size it is drawn, scaled as SDL scales
+  // sprites.
   const bool whole = source.x == 0 && source.y == 0 && source.width == static_cast<float>(image.width()) &&
                      source.height == static_cast<float>(image.height());
-  drawTexture(image, whole ? nullptr : &source, letterbox_.designToWindow(dest), tint, rotation);
+  drawTexture(image, whole ? nullptr : &source, letterbox_.designToWindow(dest), tint, rotation,
+              ImageTextureCache::Look::Sdl);
 }
 
 void SdlRenderer::drawImage(const Image& image, const Rect& dest, Color tint, float rotation) {

@@ -55,7 +55,8 @@ class SdlRenderer : public Renderer {
   void drawScreenImage(const Image& image, const Rect& screenRect, Color tint) override;
 
  private:
-  void drawTexture(const Image& image, const Rect* source, const Rect& outputDest, Color tint, float rotation);
+  void drawTexture(const Image& image, const Rect* source, const Rect& outputDest, Color tint, float rotation,
+                   ImageTextureCache::Look look = ImageTextureCache::Look::Ours);
   void drawMesh();
   // Upright shapes are filled as whole output pixels, so the pieces of one shape meet exactly.
   void fillPixels(const SDL_Rect* rects, int count, Color color);
