@@ -12,6 +12,7 @@ namespace {
 // More places than this are redrawn as their common outline; more area than this share of the
 // output is redrawn whole, without the extra clipping.
 constexpr size_t MOST_PLACES = 8;
+constexpr size_t MOST_CHANGES = 64;
 constexpr double MOST_SHARE = 0.6;
 
 class Hash {
@@ -253,6 +254,8 @@ std::vector<SDL_Rect> DrawList::damage() const {
     if (!beforeMatched[k]) places.push_back(before[k].bounds);
   }
   if (places.empty()) return places;
+  // Changes all over the frame (many things moving) are drawn whole; merging them would cost more.
+  if (places.size() > MOST_CHANGES) return {whole};
   merge(places);
   // A call that clipping would change is redrawn whole wherever it meets a place.
   for (bool grown = true; grown;) {
