@@ -14,6 +14,7 @@ EmbeddedServer::EmbeddedServer(const std::string& sqlitePath, const std::string&
   settings.workerThreads = 8;
   settings.database = "sqlite:" + sqlitePath;
   settings.catalogueManifest = catalogueManifestPath;
+  settings.consolePages = false;
   std::unique_ptr<Store> store;
   try {
     store = openStore(settings.database);

@@ -32,6 +32,16 @@ std::string reachableHost(const std::string& host) {
   return host;
 }
 
+// An install without the console's pages or its chart library serves less than an operator expects.
+void warnIfIncomplete(const ConsolePages& pages) {
+  if (!pages.enabled()) {
+    ServerLog::warning("The console's pages are not installed beside the program; /console/ is not served");
+  } else if (!pages.chartsEnabled()) {
+    ServerLog::warning(std::string("The chart library is missing (") + ConsolePages::CHART_FOLDER +
+                       ", Debian's libjs-chart.js); the console shows no charts");
+  }
+}
+
 std::string withoutTrailingSlash(std::string url) {
   while (!url.empty() && url.back() == '/') url.pop_back();
   return url;
@@ -89,13 +99,8 @@ void Server::start() {
   }
   console_ = std::make_unique<ConsoleApi>(ConsoleContext{*store_, *clock_, backend_->context(), publicUrl_},
                                           adminSecret_, publicUrl_.rfind("https://", 0) == 0);
-  consolePages_ = std::make_unique<ConsolePages>(ConsolePages::installed());
-  if (!consolePages_->enabled()) {
-    ServerLog::warning("The console's pages are not installed beside the program; /console/ is not served");
-  } else if (!consolePages_->chartsEnabled()) {
-    ServerLog::warning(std::string("The chart library is missing (") + ConsolePages::CHART_FOLDER +
-                       ", Debian's libjs-chart.js); the console shows no charts");
-  }
+  consolePages_ = std::make_unique<ConsolePages>(settings_.consolePages ? ConsolePages::installed() : ConsolePages());
+  if (settings_.consolePages) warnIfIncomplete(*consolePages_);
   router_ = std::make_unique<RequestRouter>(backend_->functions(), *store_, *clock_, *workers_, *pictures_, *web_,
                                             *consolePages_, *console_, settings_.region);
   Metrics::setOpenConnections([http = http_.get()] { return http->openConnections(); });

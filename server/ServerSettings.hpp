@@ -21,6 +21,9 @@ struct ServerSettings {
   std::string catalogueManifest;
   // The browser build's folder (index.html, peelora-*.js, peelora-*.wasm) served at /play/; empty: none.
   std::string webRoot;
+  // The operator console's pages at /console/, found beside the program (a missing install is
+  // warned about). The game's embedded backend goes without.
+  bool consolePages = true;
   // Threads that wait for writes to be committed; a batch of the group commit is as large as
   // the writes waiting at once.
   int workerThreads = 64;

@@ -26,6 +26,8 @@ TEST(EmbeddedServer, ServesTheCatalogueOnALoopbackPortAndStops) {
   std::string url = bundle["pictures"][0]["url"];
   ASSERT_EQ(url.rfind(server->baseUrl() + "/pictures/", 0), 0u) << url;
   EXPECT_EQ(client.request("GET", url.substr(server->baseUrl().size())).status, 200);
+  // The operator console's pages are the standalone server's, even where they lie beside the game.
+  EXPECT_EQ(client.request("GET", "/console/").status, 404);
 
   unsigned short port = server->port();
   server->stop();
