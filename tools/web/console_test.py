@@ -16,6 +16,7 @@ import json
 import os
 import random
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -216,6 +217,7 @@ def check_closed_without_secret(program, catalogue, browser, shots):
         browser.screenshot(os.path.join(shots, "signin-closed.png"))
     finally:
         stop_server(server, folder)
+    shutil.rmtree(folder)
 
 
 def check_wrong_secret_refused(backend):
@@ -392,6 +394,8 @@ def main():
         if browser:
             browser.close()
         stop_server(server, folder)
+    # A failed run leaves its folder, with the server's log and database, to be looked at.
+    shutil.rmtree(folder)
 
 
 if __name__ == "__main__":
