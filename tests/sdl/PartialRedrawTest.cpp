@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Engine.hpp"
 #include "engine/Renderer.hpp"
@@ -73,6 +74,7 @@ class PartialRedrawTest : public testing::Test {
     }
     cover->markChanged();
   }
+  std::vector<std::shared_ptr<Image>> play(bool whole, std::vector<int64_t>& replayed);
   std::shared_ptr<Image> drawn(int i) {
     SdlRenderer& renderer = platform->renderer();
     platform->beginFrame();
@@ -88,29 +90,41 @@ class PartialRedrawTest : public testing::Test {
   std::shared_ptr<Image> star;
 };
 
-TEST_F(PartialRedrawTest, EveryFrameDrawnWhereItChangedReadsAsTheFrameDrawnWhole) {
-  const int64_t whole = 600 * 960;
+// The scene's frames from the start, each drawn where it changed (`whole` false) or whole.
+std::vector<std::shared_ptr<Image>> PartialRedrawTest::play(bool whole, std::vector<int64_t>& replayed) {
+  cover = gradient(110, 120, 255);
   // Pictures drawn at another size than their own are scaled by SDL in their first frame and
-  // from a copy at that size from the second on: both frames drawn here see the copy.
+  // from a copy at that size from the second on: every frame played here sees the copy.
   drawn(0);
+  std::vector<std::shared_ptr<Image>> frames;
   for (int i = 0; i < FRAMES; ++i) {
     scratch(i);
-    const auto partial = drawn(i);
-    const int64_t replayed = platform->renderer().drawList().lastReplayedPixels();
-    platform->renderer().invalidate();
-    const auto full = drawn(i);
-    ASSERT_TRUE(partial && full);
-    ASSERT_EQ(platform->renderer().drawList().lastReplayedPixels(), whole);
+    if (whole) platform->renderer().invalidate();
+    frames.push_back(drawn(i));
+    replayed.push_back(platform->renderer().drawList().lastReplayedPixels());
+  }
+  return frames;
+}
+
+TEST_F(PartialRedrawTest, EveryFrameDrawnWhereItChangedReadsAsTheFrameDrawnWhole) {
+  const int64_t whole = 600 * 960;
+  std::vector<int64_t> replayed;
+  std::vector<int64_t> replayedWhole;
+  const auto partial = play(false, replayed);
+  const auto full = play(true, replayedWhole);
+  for (int i = 0; i < FRAMES; ++i) {
+    ASSERT_TRUE(partial[i] && full[i]);
+    ASSERT_EQ(replayedWhole[i], whole);
     int differing = 0;
-    for (int y = 0; y < full->height(); ++y) {
-      for (int x = 0; x < full->width(); ++x) differing += full->getPixel(x, y) == partial->getPixel(x, y) ? 0 : 1;
+    for (int y = 0; y < full[i]->height(); ++y) {
+      for (int x = 0; x < full[i]->width(); ++x) differing += full[i]->getPixel(x, y) == partial[i]->getPixel(x, y) ? 0 : 1;
     }
     EXPECT_EQ(differing, 0) << "frame " << i;
     if (i >= 8 && (i - 8) % 4 != 0) {
-      EXPECT_EQ(replayed, 0) << "frame " << i << " equals the one before";
+      EXPECT_EQ(replayed[i], 0) << "frame " << i << " equals the one before";
     } else if (i > 0) {
-      EXPECT_GT(replayed, 0) << "frame " << i;
-      EXPECT_LT(replayed, whole / 2) << "frame " << i << " redraws only around what changed";
+      EXPECT_GT(replayed[i], 0) << "frame " << i;
+      EXPECT_LT(replayed[i], whole / 2) << "frame " << i << " redraws only around what changed";
     }
   }
 }
