@@ -47,13 +47,13 @@ GameObject& weeklyDialog(Scene& scene) {
 
 GameObject& countdownDialog(Scene& scene) {
   GameObject* card = nullptr;
-  GameObject& layer = dialogLayer(scene, "DialogScreen", 820, card);
+  GameObject& layer = dialogLayer(scene, "DialogScreen", 740, card);
   auto& dialog = layer.addComponent<DialogScreen>();
-  dialog.mainInfo = &L::label(scene, *card, "MainInfo", {-400, -370, 800, 200},
+  dialog.mainInfo = &L::label(scene, *card, "MainInfo", {-400, -330, 800, 180},
                               "You have played today's challenge!", 62, L::DEEP_PURPLE);
   dialog.additionalInfo =
-      &L::label(scene, *card, "AdditionalInfo", {-400, -150, 800, 220}, "Come back tomorrow for a new one.", 52, INK);
-  dialog.buttonOk = &L::button(scene, *card, "ButtonOk", {-250, 190, 500, 160}, L::GREEN, L::DARK_GREEN, "OK", 72);
+      &L::label(scene, *card, "AdditionalInfo", {-400, -130, 800, 200}, "Come back tomorrow for a new one.", 52, INK);
+  dialog.buttonOk = &L::button(scene, *card, "ButtonOk", {-250, 120, 500, 160}, L::GREEN, L::DARK_GREEN, "OK", 72);
   return layer;
 }
 
