@@ -32,6 +32,9 @@
 # 4 of those 5, the last one), PEELORA_BENCH_MEMORY_SECONDS (when set: one more mixed run of
 # that length on SQLite at the largest size, the server's memory sampled every
 # PEELORA_BENCH_MEMORY_INTERVAL seconds, default 5).
+# PEELORA_BENCH_CONSOLE (default "1000000"; empty: none): player counts at which the operator
+# console's overview and weeks routes are timed on their own (bench_console below);
+# PEELORA_BENCH_SIZES="" leaves only those.
 # A PostgreSQL cluster is started by tools/with-postgres.sh unless PEELORA_TEST_POSTGRES_URL
 # names one; each run gets a schema of its own there.
 set -euo pipefail
@@ -40,7 +43,7 @@ root=$(pwd)
 
 build=${1:-build-bench}
 seconds=${PEELORA_BENCH_SECONDS:-10}
-sizes=${PEELORA_BENCH_SIZES:-"10000 1000000"}
+sizes=${PEELORA_BENCH_SIZES-"10000 1000000"}
 datasets=${PEELORA_BENCH_DATA:-"uniform tied"}
 stores=${PEELORA_BENCH_STORES-"sqlite postgresql"}
 wrk_threads=${PEELORA_BENCH_WRK_THREADS:-4}
@@ -48,6 +51,7 @@ pg_pool=${PEELORA_BENCH_PG_POOL:-}
 server_args=${PEELORA_BENCH_SERVER_ARGS:-}
 memory_seconds=${PEELORA_BENCH_MEMORY_SECONDS:-}
 memory_interval=${PEELORA_BENCH_MEMORY_INTERVAL:-5}
+console_sizes=${PEELORA_BENCH_CONSOLE-"1000000"}
 cpus=$(nproc --all)  # all processors, also when started under taskset
 server_cpus=${PEELORA_BENCH_SERVER_CPUS:-0-$((cpus - 6))}
 load_cpus=${PEELORA_BENCH_LOAD_CPUS:-$((cpus - 5))-$((cpus - 2))}
@@ -323,6 +327,76 @@ memory_summary() {
     }'
 }
 
+# ---- The operator console: its overview and weeks routes, one operator (one connection, no
+# other load) over a seeded store with 30 days of games: each day 1 in 20 players plays 1 to 10
+# free-play games and 1 in 50 finishes the daily challenge. Times the first overview (which
+# reads the 30 days) and then each route with wrk and bench/server/console.lua.
+console_secret=00000000-0000-4000-8000-000000000000-00000000-0000-4000-8000-000000000001
+
+seed_console_days() {
+  local db=$1
+  case "$db" in
+    sqlite:*)
+      sqlite3 "${db#sqlite:}" "
+        WITH RECURSIVE ago(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM ago WHERE n < 29),
+          today(day) AS (SELECT CAST(strftime('%s', 'now') AS INTEGER) / 86400)
+        INSERT OR IGNORE INTO free_play_days (user_id, day, games)
+          SELECT u.id, today.day - ago.n, 1 + u.id % 10 FROM users u, ago, today WHERE (u.id + ago.n) % 20 = 0;
+        WITH RECURSIVE ago(n) AS (SELECT 0 UNION ALL SELECT n + 1 FROM ago WHERE n < 29),
+          today(day) AS (SELECT CAST(strftime('%s', 'now') AS INTEGER) / 86400)
+        INSERT OR IGNORE INTO challenge_points (user_id, day, points, added_at)
+          SELECT u.id, today.day - ago.n, 500, (today.day - ago.n) * 86400000 + 3600000
+          FROM users u, ago, today WHERE (u.id + ago.n) % 50 = 0;"
+      ;;
+    *)
+      PGOPTIONS="--client-min-messages=warning" psql -X -q "$db" -v ON_ERROR_STOP=1 -c "
+        INSERT INTO free_play_days (user_id, day, games)
+          SELECT u.id, floor(extract(epoch FROM now()) / 86400)::bigint - n, 1 + u.id % 10
+          FROM users u, generate_series(0, 29) n WHERE (u.id + n) % 20 = 0 ON CONFLICT DO NOTHING;
+        INSERT INTO challenge_points (user_id, day, points, added_at)
+          SELECT u.id, floor(extract(epoch FROM now()) / 86400)::bigint - n, 500,
+            (floor(extract(epoch FROM now()) / 86400)::bigint - n) * 86400000 + 3600000
+          FROM users u, generate_series(0, 29) n WHERE (u.id + n) % 50 = 0 ON CONFLICT DO NOTHING;
+        ANALYZE;" >/dev/null
+      ;;
+  esac
+}
+
+# GETs a path with plain bash and prints the whole response.
+http_get() {
+  local port=$1 path=$2 cookie=$3
+  exec 3<>"/dev/tcp/127.0.0.1/$port"
+  printf 'GET %s HTTP/1.1\r\nHost: 127.0.0.1:%s\r\nCookie: %s\r\nConnection: close\r\n\r\n' "$path" "$port" "$cookie" >&3
+  cat <&3
+  exec 3<&-
+}
+
+bench_console() {
+  local store=$1 players=$2 cookie week started reply
+  seed_database "$store" uniform "$players"
+  echo "$store, $players players: 30 days of games for the console"
+  seed_console_days "${db_of[$store]}"
+  PEELORA_ADMIN_SECRET=$console_secret start_server "${db_of[$store]}"
+  cookie=$(http_post "$server_port" /console/api/session "{\"secret\":\"$console_secret\"}" |
+    sed -n 's/^Set-Cookie: \([^;]*\);.*/\1/p')
+  [ -n "$cookie" ] || { echo "bench-server: the console refused the sign-in" >&2; exit 1; }
+  started=$(date +%s%N)
+  reply=$(http_get "$server_port" /console/api/overview "$cookie")
+  grep -q '^HTTP/1.1 200' <<<"$reply" || { echo "bench-server: overview: ${reply:0:300}" >&2; exit 1; }
+  record "console $store overview-first $players ms=$(( ($(date +%s%N) - started) / 1000000 ))"
+  week=$(sed -n 's/.*"runningWeek":{"week":\([0-9]*\).*/\1/p' <<<"$(http_get "$server_port" /console/api/weeks "$cookie")")
+  local route
+  for route in "overview|/console/api/overview" "weeks|/console/api/weeks" \
+    "standings|/console/api/weeks/$week/standings?offset=OFFSET&limit=50" \
+    "standings-top|/console/api/weeks/$week/standings?limit=50" \
+    "search|/console/api/weeks/$week/standings?search=benchplayer4242&limit=50"; do
+    taskset -c "$load_cpus" wrk -t1 -c1 -d"${seconds}s" -s "$root/bench/server/console.lua" \
+      "http://127.0.0.1:$server_port" -- "$cookie" "${route#*|}" $((players - 50)) >"$work/console.out"
+    record "console $store ${route%%|*} $players $(grep '^RESULT' "$work/console.out" | sed 's/^RESULT //')"
+  done
+  stop_server
+}
+
 start_redis() {
   local port
   port=$(free_port)
@@ -402,6 +476,11 @@ for players in $sizes; do
     done
   done
 done
+for players in $console_sizes; do
+  for store in $stores; do
+    bench_console "$store" "$players"
+  done
+done
 if [ -n "$memory_seconds" ]; then
   bench_memory "$(tr ' ' '\n' <<<"$sizes" | sort -n | tail -1)"
 fi
@@ -455,3 +534,8 @@ while read -r line; do
   echo "  memory at $(cut -d' ' -f4 <<<"$line") players, mixed load for $(field seconds "$line") s:" \
     "$(memory_summary "$(field memory_samples_mb "$line")" "$(field interval_s "$line")"), load $(field load "$line")"
 done < <(grep '^memory ' "$results" || true)
+if grep -q '^console ' "$results"; then
+  echo
+  echo "operator console, one connection (first overview: ms; the rest: requests/s, p50 and p99 ms):"
+  grep '^console ' "$results" | sed 's/^console /  /'
+fi

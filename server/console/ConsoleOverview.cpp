@@ -1,28 +1,25 @@
 #include "server/console/ConsoleOverview.hpp"
 
+#include <limits>
+
 #include "server/domain/Calendar.hpp"
 
 namespace peelora::server {
 
 DayActivity ConsoleOverview::activity(int64_t day, int64_t nowSeconds) {
-  const bool settled = nowSeconds >= Calendar::dayStart(day + 1) + SETTLE_SECONDS;
-  if (settled) {
-    std::lock_guard lock(mutex_);
-    if (auto found = settled_.find(day); found != settled_.end()) return found->second;
-  }
-  DayActivity read =
-      context_.store.dayActivity(day, Calendar::dayStart(day) * 1000, Calendar::dayStart(day + 1) * 1000);
-  if (settled) {
-    std::lock_guard lock(mutex_);
-    settled_[day] = read;
-    // Days that left the chart are not asked for again.
-    while (settled_.size() > DAYS + 1) settled_.erase(settled_.begin());
-  }
-  return read;
+  auto read = [&] {
+    return context_.store.dayActivity(day, Calendar::dayStart(day) * 1000, Calendar::dayStart(day + 1) * 1000);
+  };
+  if (nowSeconds < Calendar::dayStart(day + 1) + SETTLE_SECONDS) return read();
+  return settled_.get(day, 0, std::numeric_limits<int64_t>::max(), read);
 }
 
 ConsoleJson::Json ConsoleOverview::get() {
   const int64_t nowMillis = context_.clock.nowMillis();
+  return replies_.get(0, nowMillis, TIME_TO_LIVE_MILLIS, [&] { return read(nowMillis); });
+}
+
+ConsoleJson::Json ConsoleOverview::read(int64_t nowMillis) {
   const int64_t nowSeconds = Clock::floorDiv(nowMillis, 1000);
   const int64_t today = Calendar::day(nowSeconds);
   const int64_t week = Calendar::week(nowSeconds);

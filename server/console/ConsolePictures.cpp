@@ -79,19 +79,14 @@ std::function<bool(const Listed&, const Listed&)> ordering(const std::string& so
 }  // namespace
 
 std::map<std::string, GuessTotals> ConsolePictures::guessTotals() {
-  const int64_t now = context_.clock.nowMillis();
-  std::lock_guard lock(mutex_);
-  if (!guessesRead_ || now - guessesReadAtMillis_ >= GUESSES_TIME_TO_LIVE.count() * 1000 ||
-      now < guessesReadAtMillis_) {
-    guesses_.clear();
+  return guesses_.get(0, context_.clock.nowMillis(), GUESSES_TIME_TO_LIVE.count() * 1000, [this] {
+    std::map<std::string, GuessTotals> byUrl;
     for (GuessTotals& totals : context_.store.guessTotals()) {
       std::string url = totals.pictureUrl;
-      guesses_[url] = std::move(totals);
+      byUrl[url] = std::move(totals);
     }
-    guessesReadAtMillis_ = now;
-    guessesRead_ = true;
-  }
-  return guesses_;
+    return byUrl;
+  });
 }
 
 ConsoleJson::Json ConsolePictures::pictureJson(const PictureRecord& picture, const GuessTotals* guesses) const {

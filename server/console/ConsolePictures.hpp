@@ -2,11 +2,11 @@
 
 #include <chrono>
 #include <map>
-#include <mutex>
 #include <string>
 
 #include "server/console/ConsoleContext.hpp"
 #include "server/console/ConsoleJson.hpp"
+#include "server/console/ConsoleMemo.hpp"
 #include "server/console/ConsoleQuery.hpp"
 
 namespace peelora::server {
@@ -31,10 +31,7 @@ class ConsolePictures {
   std::map<std::string, GuessTotals> guessTotals();
 
   ConsoleContext& context_;
-  std::mutex mutex_;
-  std::map<std::string, GuessTotals> guesses_;
-  int64_t guessesReadAtMillis_ = 0;
-  bool guessesRead_ = false;
+  ConsoleMemo<int, std::map<std::string, GuessTotals>> guesses_;
 };
 
 }  // namespace peelora::server

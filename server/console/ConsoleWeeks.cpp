@@ -1,22 +1,32 @@
 #include "server/console/ConsoleWeeks.hpp"
 
+#include <limits>
+
 #include "server/console/ConsoleError.hpp"
 #include "server/domain/Calendar.hpp"
+#include "server/domain/FinishedWeeks.hpp"
 
 namespace peelora::server {
+
+int64_t ConsoleWeeks::players(int64_t week) {
+  const int64_t now = context_.clock.nowMillis();
+  const bool settled = now >= (Calendar::weekStart(week + 1) + FinishedWeeks::SETTLE_SECONDS) * 1000;
+  return players_.get(week, now, settled ? std::numeric_limits<int64_t>::max() : TIME_TO_LIVE_MILLIS,
+                      [&] { return context_.store.weekPlayers(week); });
+}
 
 ConsoleJson::Json ConsoleWeeks::summary() {
   const int64_t running = Calendar::week(context_.clock.nowSeconds());
   ConsoleJson::Json body;
   body["runningWeek"] = ConsoleJson::week(running);
-  body["runningWeek"]["players"] = context_.store.weeklyStandings(running, "", 0, 0).total;
-  StorePage<PlacedPlayer> last = context_.store.weeklyStandings(running - 1, "", 0, 1);
+  body["runningWeek"]["players"] = players(running);
+  std::vector<PlacedPlayer> winner = context_.store.weeklyPage(running - 1, 0, 1);
   ConsoleJson::Json& lastWeek = body["lastWeek"] = ConsoleJson::week(running - 1);
-  lastWeek["players"] = last.total;
+  lastWeek["players"] = players(running - 1);
   lastWeek["winner"] = nullptr;
-  if (!last.items.empty()) {
-    lastWeek["winner"]["username"] = last.items.front().player.username;
-    lastWeek["winner"]["points"] = last.items.front().player.points;
+  if (!winner.empty()) {
+    lastWeek["winner"]["username"] = winner.front().player.username;
+    lastWeek["winner"]["points"] = winner.front().player.points;
   }
   auto first = context_.store.firstWeek();
   body["firstWeek"] = first ? ConsoleJson::Json(*first) : ConsoleJson::Json(nullptr);
@@ -30,8 +40,14 @@ ConsoleJson::Json ConsoleWeeks::standings(const std::string& weekText, const Con
   if (*week > running) throw ConsoleError::badRequest("Week " + weekText + " lies after the running week");
   const int64_t offset = query.offset();
   const int64_t limit = query.limit();
-  StorePage<PlacedPlayer> page =
-      context_.store.weeklyStandings(*week, query.nameKey("search"), offset, limit);
+  const std::string search = query.nameKey("search");
+  StorePage<PlacedPlayer> page;
+  if (search.empty()) {
+    page.total = players(*week);
+    page.items = context_.store.weeklyPage(*week, offset, limit);
+  } else {
+    page = context_.store.weeklySearch(*week, search, offset, limit);
+  }
 
   ConsoleJson::Json body = ConsoleJson::week(*week);
   body["running"] = *week == running;

@@ -109,17 +109,21 @@ class Store {
   virtual std::vector<CrashReportRecord> recentCrashReports(int limit) = 0;
 
   // ---- the operator console's reads; aggregation stays in the database and lists come in pages.
-  // Days and weeks are those of the points above; nameKeyPrefix is folded as the names' keys are,
-  // and empty selects everyone.
+  // Days and weeks are those of the points above; nameKeyPrefix is folded as the names' keys are.
   // Games finished on the day; accounts created from fromMillis up to toMillis.
   virtual DayActivity dayActivity(int64_t day, int64_t fromMillis, int64_t toMillis) = 0;
   // Players who finished a game (free play or challenge) on a day from firstDay to lastDay.
   virtual int64_t activePlayers(int64_t firstDay, int64_t lastDay) = 0;
   // The oldest week with points, if any.
   virtual std::optional<int64_t> firstWeek() = 0;
-  // The week's players in the order of weeklyTop, each with their place in the whole week.
-  virtual StorePage<PlacedPlayer> weeklyStandings(int64_t week, const std::string& nameKeyPrefix, int64_t offset,
-                                                  int64_t limit) = 0;
+  // Players with points in the week.
+  virtual int64_t weekPlayers(int64_t week) = 0;
+  // A page of the week's ranking, in the order of weeklyTop, from place offset + 1.
+  virtual std::vector<PlacedPlayer> weeklyPage(int64_t week, int64_t offset, int64_t limit) = 0;
+  // The week's players whose name key starts with the prefix, in ranking order, each with their
+  // place in the whole week.
+  virtual StorePage<PlacedPlayer> weeklySearch(int64_t week, const std::string& nameKeyPrefix, int64_t offset,
+                                               int64_t limit) = 0;
   // By name key.
   virtual StorePage<PlayerSummary> playersByName(const std::string& nameKeyPrefix, int64_t offset, int64_t limit) = 0;
   virtual std::optional<PlayerSummary> playerByNameKey(const std::string& nameKey) = 0;

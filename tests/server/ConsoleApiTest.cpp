@@ -81,12 +81,16 @@ class ConsoleApiTest : public ServerContractTest {
     return device;
   }
 
-  // Seeds players with points in a week: names and points in that order.
-  void seedWeek(int64_t seedWeek, const std::vector<std::pair<std::string, int64_t>>& players) {
+  // Seeds players with points in a week, in that order, all reaching them a second into the week
+  // unless a time is given.
+  void seedWeek(int64_t seedWeek, const std::vector<std::pair<std::string, int64_t>>& players,
+                const std::vector<int64_t>& reachedAfterMillis = {}) {
     std::vector<SeedPlayer> seeds;
-    for (const auto& [name, points] : players) {
+    for (size_t i = 0; i < players.size(); ++i) {
+      const auto& [name, points] = players[i];
+      int64_t after = i < reachedAfterMillis.size() ? reachedAfterMillis[i] : 1000;
       seeds.push_back(SeedPlayer{uniqueDevice(), name, *UserNames::key(name), seedWeek, points,
-                                 Calendar::weekStart(seedWeek) * 1000 + 1000});
+                                 Calendar::weekStart(seedWeek) * 1000 + after});
     }
     store().seedPlayers(seeds);
   }
@@ -320,6 +324,38 @@ TEST_P(ConsoleApiTest, WeeksHaveTheirStandingsInPagesAndLastWeeksWinner) {
   json finished = getJson("/console/api/weeks/" + std::to_string(week() - 1) + "/standings", session);
   EXPECT_EQ(finished["running"], false);
   EXPECT_EQ(finished["players"][0]["points"], 90);
+}
+
+TEST_P(ConsoleApiTest, SearchedPlayersHaveTheirPlacesInTheWholeRankingAlsoAmongTies) {
+  // Points with ties, some also tied on the time reached (then the older account is ahead); every
+  // third player's name starts with "Find".
+  const int64_t points[] = {90, 70, 70, 70, 70, 50, 50, 50, 30, 30, 30, 30, 10, 10, 10};
+  const int64_t reached[] = {5, 9, 4, 4, 7, 1, 1, 1, 8, 2, 2, 6, 3, 3, 3};
+  std::vector<std::pair<std::string, int64_t>> players;
+  std::vector<int64_t> times;
+  for (size_t i = 0; i < std::size(points); ++i) {
+    players.emplace_back((i % 3 == 1 ? "Find" : "Skip") + uniqueName(7), points[i]);
+    times.push_back(reached[i] * 1000);
+  }
+  seedWeek(week(), players, times);
+  Signed session = signIn();
+  const std::string standings = "/console/api/weeks/" + std::to_string(week()) + "/standings";
+  std::map<std::string, int64_t> places;
+  int64_t expected = 1;
+  const json all = getJson(standings, session);
+  for (const json& player : all["players"]) {
+    EXPECT_EQ(player["place"], expected++);
+    places[player["username"]] = player["place"];
+  }
+  ASSERT_EQ(places.size(), std::size(points));
+  for (const char* page : {"?search=find", "?search=find&offset=2&limit=2"}) {
+    json found = getJson(standings + page, session);
+    EXPECT_EQ(found["total"], 5);
+    ASSERT_FALSE(found["players"].empty());
+    for (const json& player : found["players"]) {
+      EXPECT_EQ(player["place"], places[player["username"]]) << player["username"] << " in " << page;
+    }
+  }
 }
 
 TEST_P(ConsoleApiTest, BadParametersAreRefusedWithTheReason) {

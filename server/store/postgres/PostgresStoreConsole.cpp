@@ -1,8 +1,7 @@
 // PostgresStore: the operator console's reads. They run with their parameters (not prepared), so
 // that PostgreSQL plans each with its values: a name range or a day is planned as narrow as it is.
-#include <map>
-
 #include "server/store/NameKeyRange.hpp"
+#include "server/store/WeekPlaces.hpp"
 #include "server/store/postgres/PostgresParams.hpp"
 #include "server/store/postgres/PostgresStoreRun.hpp"
 
@@ -23,20 +22,19 @@ PlayerSummary summaryFrom(const pqxx::row& row) {
 
 int64_t single(const pqxx::result& result) { return result[0][0].as<int64_t>(); }
 
-// Places of the listed players in the whole week, counted along the rank index down to the lowest
-// of their points (the players are in ranking order).
 void placePlayers(pqxx::nontransaction& tx, int64_t week, std::vector<PlacedPlayer>& players) {
-  if (players.empty()) return;
-  std::vector<int64_t> ids;
-  for (const PlacedPlayer& placed : players) ids.push_back(placed.player.userId);
-  std::map<int64_t, int64_t> places;
-  for (const pqxx::row& row : tx.exec_params(
-           "SELECT user_id, place FROM (SELECT user_id, row_number() OVER (ORDER BY points DESC, reached_at, user_id) "
-           "AS place FROM weekly_points WHERE week = $1 AND points >= $2) ranked WHERE user_id = ANY($3::bigint[])",
-           week, players.back().player.points, P::bigintArray(ids))) {
-    places[row[0].as<int64_t>()] = row[1].as<int64_t>();
-  }
-  for (PlacedPlayer& placed : players) placed.place = places[placed.player.userId];
+  WeekPlaces::number(
+      players,
+      [&](int64_t low, int64_t high) {
+        return single(tx.exec_params(
+            "SELECT count(*) FROM weekly_points WHERE week = $1 AND points > $2 AND points < $3", week, low, high));
+      },
+      [&](int64_t points, WeekPlaces::Key from, WeekPlaces::Key to) {
+        return single(tx.exec_params(
+            "SELECT count(*) FROM weekly_points WHERE week = $1 AND points = $2 "
+            "AND (reached_at, user_id) >= ($3, $4) AND (reached_at, user_id) < ($5, $6)",
+            week, points, from.reachedAt, from.userId, to.reachedAt, to.userId));
+      });
 }
 
 }  // namespace
@@ -72,22 +70,35 @@ std::optional<int64_t> PostgresStore::firstWeek() {
   });
 }
 
-StorePage<PlacedPlayer> PostgresStore::weeklyStandings(int64_t week, const std::string& nameKeyPrefix, int64_t offset,
-                                                       int64_t limit) {
-  return run("week standings", [&](pqxx::connection& connection) {
+int64_t PostgresStore::weekPlayers(int64_t week) {
+  return run("week players", [&](pqxx::connection& connection) {
+    pqxx::nontransaction tx(connection);
+    return single(tx.exec_params("SELECT count(*) FROM weekly_points WHERE week = $1", week));
+  });
+}
+
+std::vector<PlacedPlayer> PostgresStore::weeklyPage(int64_t week, int64_t offset, int64_t limit) {
+  return run("week page", [&](pqxx::connection& connection) {
+    pqxx::nontransaction tx(connection);
+    std::vector<PlacedPlayer> page;
+    // The page is cut from the rank index alone; only its own rows meet the users table.
+    for (const pqxx::row& row : tx.exec_params(
+             "SELECT w.user_id, u.username, u.is_premium, w.points, w.reached_at FROM ("
+             "SELECT user_id, points, reached_at FROM weekly_points WHERE week = $1 "
+             "ORDER BY points DESC, reached_at, user_id LIMIT $2 OFFSET $3) w JOIN users u ON u.id = w.user_id "
+             "ORDER BY w.points DESC, w.reached_at, w.user_id",
+             week, limit, offset)) {
+      page.push_back(PlacedPlayer{offset + static_cast<int64_t>(page.size()) + 1, rankedFrom(row)});
+    }
+    return page;
+  });
+}
+
+StorePage<PlacedPlayer> PostgresStore::weeklySearch(int64_t week, const std::string& nameKeyPrefix, int64_t offset,
+                                                    int64_t limit) {
+  return run("week search", [&](pqxx::connection& connection) {
     pqxx::nontransaction tx(connection);
     StorePage<PlacedPlayer> page;
-    if (nameKeyPrefix.empty()) {
-      page.total = single(tx.exec_params("SELECT count(*) FROM weekly_points WHERE week = $1", week));
-      for (const pqxx::row& row : tx.exec_params(
-               "SELECT u.id, u.username, u.is_premium, w.points, w.reached_at FROM weekly_points w "
-               "JOIN users u ON u.id = w.user_id WHERE w.week = $1 "
-               "ORDER BY w.points DESC, w.reached_at, w.user_id LIMIT $2 OFFSET $3",
-               week, limit, offset)) {
-        page.items.push_back(PlacedPlayer{offset + static_cast<int64_t>(page.items.size()) + 1, rankedFrom(row)});
-      }
-      return page;
-    }
     NameKeyRange range(nameKeyPrefix);
     const std::string matches =
         "FROM users u JOIN weekly_points w ON w.week = $1 AND w.user_id = u.id "

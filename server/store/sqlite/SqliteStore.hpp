@@ -66,8 +66,10 @@ class SqliteStore final : public Store {
   DayActivity dayActivity(int64_t day, int64_t fromMillis, int64_t toMillis) override;
   int64_t activePlayers(int64_t firstDay, int64_t lastDay) override;
   std::optional<int64_t> firstWeek() override;
-  StorePage<PlacedPlayer> weeklyStandings(int64_t week, const std::string& nameKeyPrefix, int64_t offset,
-                                          int64_t limit) override;
+  int64_t weekPlayers(int64_t week) override;
+  std::vector<PlacedPlayer> weeklyPage(int64_t week, int64_t offset, int64_t limit) override;
+  StorePage<PlacedPlayer> weeklySearch(int64_t week, const std::string& nameKeyPrefix, int64_t offset,
+                                       int64_t limit) override;
   StorePage<PlayerSummary> playersByName(const std::string& nameKeyPrefix, int64_t offset, int64_t limit) override;
   std::optional<PlayerSummary> playerByNameKey(const std::string& nameKey) override;
   std::vector<PlayerDay> playerDays(int64_t userId, int64_t limit) override;

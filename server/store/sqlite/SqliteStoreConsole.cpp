@@ -1,7 +1,6 @@
 // SqliteStore: the operator console's reads.
-#include <nlohmann/json.hpp>
-
 #include "server/store/NameKeyRange.hpp"
+#include "server/store/WeekPlaces.hpp"
 #include "server/store/sqlite/SqliteStore.hpp"
 
 namespace peelora::server {
@@ -18,20 +17,23 @@ PlayerSummary readSummary(const SqliteStatement& row) {
   return PlayerSummary{row.columnInt(0), row.columnText(1), row.columnBool(2), row.columnInt(3)};
 }
 
-// Places of the listed players in the whole week, counted along the rank index down to the lowest
-// of their points (the players are in ranking order).
 void placePlayers(SqliteConnection& connection, int64_t week, std::vector<PlacedPlayer>& players) {
-  if (players.empty()) return;
-  nlohmann::json ids = nlohmann::json::array();
-  for (const PlacedPlayer& placed : players) ids.push_back(placed.player.userId);
-  SqliteStatement statement = connection.statement(
-      "SELECT user_id, place FROM (SELECT user_id, ROW_NUMBER() OVER (ORDER BY points DESC, reached_at, user_id) "
-      "AS place FROM weekly_points WHERE week = ?1 AND points >= ?2) "
-      "WHERE user_id IN (SELECT value FROM json_each(?3))");
-  statement.bind(1, week).bind(2, players.back().player.points).bind(3, ids.dump());
-  std::map<int64_t, int64_t> places;
-  while (statement.step()) places[statement.columnInt(0)] = statement.columnInt(1);
-  for (PlacedPlayer& placed : players) placed.place = places[placed.player.userId];
+  WeekPlaces::number(
+      players,
+      [&](int64_t low, int64_t high) {
+        SqliteStatement statement =
+            connection.statement("SELECT COUNT(*) FROM weekly_points WHERE week = ?1 AND points > ?2 AND points < ?3");
+        statement.bind(1, week).bind(2, low).bind(3, high);
+        return count(statement);
+      },
+      [&](int64_t points, WeekPlaces::Key from, WeekPlaces::Key to) {
+        SqliteStatement statement = connection.statement(
+            "SELECT COUNT(*) FROM weekly_points WHERE week = ?1 AND points = ?2 "
+            "AND (reached_at, user_id) >= (?3, ?4) AND (reached_at, user_id) < (?5, ?6)");
+        statement.bind(1, week).bind(2, points).bind(3, from.reachedAt).bind(4, from.userId);
+        statement.bind(5, to.reachedAt).bind(6, to.userId);
+        return count(statement);
+      });
 }
 
 }  // namespace
@@ -63,23 +65,31 @@ std::optional<int64_t> SqliteStore::firstWeek() {
   return statement.columnInt(0);
 }
 
-StorePage<PlacedPlayer> SqliteStore::weeklyStandings(int64_t week, const std::string& nameKeyPrefix, int64_t offset,
-                                                     int64_t limit) {
+int64_t SqliteStore::weekPlayers(int64_t week) {
+  auto reader = readers_.acquire();
+  SqliteStatement statement = reader->statement("SELECT COUNT(*) FROM weekly_points WHERE week = ?1");
+  statement.bind(1, week);
+  return count(statement);
+}
+
+std::vector<PlacedPlayer> SqliteStore::weeklyPage(int64_t week, int64_t offset, int64_t limit) {
+  auto reader = readers_.acquire();
+  // The page is cut from the rank index alone; only its own rows meet the users table.
+  SqliteStatement rows = reader->statement(
+      "SELECT w.user_id, u.username, u.is_premium, w.points, w.reached_at FROM ("
+      "SELECT user_id, points, reached_at FROM weekly_points WHERE week = ?1 "
+      "ORDER BY points DESC, reached_at, user_id LIMIT ?2 OFFSET ?3) w CROSS JOIN users u ON u.id = w.user_id "
+      "ORDER BY w.points DESC, w.reached_at, w.user_id");
+  rows.bind(1, week).bind(2, limit).bind(3, offset);
+  std::vector<PlacedPlayer> page;
+  while (rows.step()) page.push_back(PlacedPlayer{offset + static_cast<int64_t>(page.size()) + 1, readRanked(rows)});
+  return page;
+}
+
+StorePage<PlacedPlayer> SqliteStore::weeklySearch(int64_t week, const std::string& nameKeyPrefix, int64_t offset,
+                                                  int64_t limit) {
   auto reader = readers_.acquire();
   StorePage<PlacedPlayer> page;
-  if (nameKeyPrefix.empty()) {
-    SqliteStatement total = reader->statement("SELECT COUNT(*) FROM weekly_points WHERE week = ?1");
-    total.bind(1, week);
-    page.total = count(total);
-    // CROSS JOIN keeps weekly_points outermost, walking its rank index in order.
-    SqliteStatement rows = reader->statement(
-        "SELECT w.user_id, u.username, u.is_premium, w.points, w.reached_at "
-        "FROM weekly_points w CROSS JOIN users u ON u.id = w.user_id "
-        "WHERE w.week = ?1 ORDER BY w.points DESC, w.reached_at, w.user_id LIMIT ?2 OFFSET ?3");
-    rows.bind(1, week).bind(2, limit).bind(3, offset);
-    while (rows.step()) page.items.push_back(PlacedPlayer{offset + static_cast<int64_t>(page.items.size()) + 1, readRanked(rows)});
-    return page;
-  }
   NameKeyRange range(nameKeyPrefix);
   // CROSS JOIN keeps users outermost: the name range first, then each one's row of the week.
   const std::string matches =
