@@ -19,7 +19,7 @@ void CreateUserScene::build(Scene& scene) {
   auto& controller = canvas.addComponent<CreateUserSceneManager>();
   MenuLook::title(scene, canvas, 220);
 
-  GameObject& card = MenuLook::card(scene, canvas, "Card", 90, 700, 900, 760);
+  GameObject& card = MenuLook::card(scene, canvas, "Card", 90, 680, 900, 800);
   L::label(scene, card, "Heading", {-400, -340, 800, 110}, "Welcome!", 84, L::DEEP_PURPLE);
   L::label(scene, card, "Prompt", {-400, -230, 800, 90}, "Choose your player name", 50, Color{110, 96, 140, 255});
 
@@ -33,10 +33,10 @@ void CreateUserScene::build(Scene& scene) {
   field.backgroundColor = Color{240, 233, 255, 255};
   controller.usernameField = &field;
 
-  // Two lines for the longer warnings.
+  // Two lines for the longer warnings, clear of the button below.
   controller.warning = &L::label(scene, card, "Warning", {-400, 50, 800, 112}, "", 44, L::PINK);
   controller.createUserButton =
-      &L::button(scene, card, "CreateUserButton", {-300, 170, 600, 170}, L::GREEN, L::DARK_GREEN, "Let's play!", 76);
+      &L::button(scene, card, "CreateUserButton", {-300, 190, 600, 170}, L::GREEN, L::DARK_GREEN, "Let's play!", 76);
   // Enter in the field presses the button.
   Button* create = controller.createUserButton.get();
   field.onSubmit.addListener([create](const std::string&) { create->click(); });
