@@ -17,6 +17,7 @@ struct SceneState {
   std::unique_ptr<Scene> active;
   std::unique_ptr<Scene> kept;
   std::optional<std::string> pending;
+  bool reloaded = false;
 };
 
 SceneState& state() {
@@ -52,6 +53,7 @@ bool SceneManager::applyPendingLoad() {
   // The new scene is active while the old one is torn down, so onDestroy hooks that look up the
   // active scene never see a half-destroyed one.
   std::unique_ptr<Scene> old = std::move(s.active);
+  s.reloaded = old && old->name() == name;
   s.active = std::make_unique<Scene>(name);
   old.reset();
   Scene& scene = *s.active;
@@ -65,6 +67,8 @@ bool SceneManager::applyPendingLoad() {
 }
 
 std::string SceneManager::activeSceneName() { return activeScene().name(); }
+
+bool SceneManager::activeSceneReloaded() { return state().reloaded; }
 
 Scene& SceneManager::activeScene() {
   SceneState& s = state();
@@ -106,6 +110,7 @@ GameObject* SceneManager::find(std::string_view path, bool includeInactive) {
 void SceneManager::reset() {
   SceneState& s = state();
   s.pending.reset();
+  s.reloaded = false;
   s.active.reset();
   s.kept.reset();
   s.builders.clear();

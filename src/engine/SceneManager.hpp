@@ -28,6 +28,9 @@ class SceneManager {
   static bool applyPendingLoad();
 
   static std::string activeSceneName();
+  // Whether the active scene was loaded over a scene of its own name: a reload, which goes on
+  // with what the scene was doing rather than with the next step of the game.
+  static bool activeSceneReloaded();
   static Scene& activeScene();
   static Scene& keptObjects();
 

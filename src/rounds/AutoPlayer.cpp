@@ -378,8 +378,11 @@ int AutoPlayer::chooseOption() {
 
 Routine AutoPlayer::playFinalScore() {
   ++finished;
+  // The soak script reads this line: the points and the kind of game are what the backend must hold.
+  const bool freePlay = CurrentGame::gameType == CurrentGame::GameType::FREE_PLAY;
   Log::info("Autoplay: game " + std::to_string(finished) + " finished with " +
-            std::to_string(CurrentGame::getCurrentPoints()) + " points");
+            std::to_string(CurrentGame::getCurrentPoints()) + " points" +
+            (freePlay ? " in free play" : " in the daily challenge"));
   co_await seconds(SETTLE_SECONDS);
   // The daily counter shows once the backend took the points; don't wait for it forever.
   const double since = Time::realTime();

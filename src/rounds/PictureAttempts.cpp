@@ -1,5 +1,7 @@
 #include "rounds/PictureAttempts.hpp"
 
+#include <optional>
+
 namespace peelora {
 
 namespace {
@@ -13,6 +15,8 @@ struct Record {
 
 bool following = false;
 Record record;
+// When the round's first picture was given up; the round's last tries run from then.
+std::optional<double> lastTriesSince;
 
 }  // namespace
 
@@ -32,17 +36,27 @@ void PictureAttempts::failed(const std::string& url) {
 }
 
 bool PictureAttempts::givenUp(const std::string& url, double now) {
-  return following && record.url == url &&
-         (record.failedLoads >= MAX_SCENE_LOADS || now - record.firstLoad >= MAX_SECONDS);
+  if (!following || record.url != url) return false;
+  if (lastTriesSince) return record.failedLoads > 0 || roundGivenUp(now);
+  return record.failedLoads >= MAX_SCENE_LOADS || now - record.firstLoad >= MAX_SECONDS;
 }
 
-void PictureAttempts::forget(const std::string& url) {
-  if (following && record.url == url) reset();
+void PictureAttempts::gaveUp(const std::string& url, double now) {
+  if (following && record.url == url) {
+    following = false;
+    record = Record{};
+  }
+  if (!lastTriesSince) lastTriesSince = now;
+}
+
+bool PictureAttempts::roundGivenUp(double now) {
+  return lastTriesSince && now - *lastTriesSince >= LAST_TRIES_SECONDS;
 }
 
 void PictureAttempts::reset() {
   following = false;
   record = Record{};
+  lastTriesSince.reset();
 }
 
 }  // namespace peelora

@@ -25,7 +25,7 @@ namespace {
 
 constexpr const char* POINTS_SUFFIX = " pts";
 constexpr const char* EMPTY_CACHE =
-    "No free play picture left in the cache: the last bundle brought fewer pictures than the game needs";
+    "No free play picture left in the cache, and the backend's new bundle brought none";
 constexpr const char* PICTURE_GIVEN_UP = "Picture given up, it could not be downloaded: ";
 constexpr const char* NO_PICTURE_LOADS = "No picture of the round could be downloaded";
 
@@ -41,6 +41,12 @@ struct DownloadOrTimeLimit {
 
 void SinglePlayerSceneManager::start() {
   round = ++roundSerial;
+  // A reload (the loading time-out, the error screen's restart) goes on with the same round; any
+  // other start is a new round.
+  if (!SceneManager::activeSceneReloaded()) {
+    roundPicture.reset();
+    PictureAttempts::reset();
+  }
   ScratchedCard::clear();
   CurrentGame::resetCurrentRoundPoints();
   if (Text* text = sliderText()) text->text = std::to_string(CurrentGame::amountOfPoints_scratching()) + POINTS_SUFFIX;
@@ -72,19 +78,49 @@ void SinglePlayerSceneManager::startChallange() {
 
 void SinglePlayerSceneManager::startFreePlay() {
   Log::info("startFreePlay");
+  if (roundPicture) {
+    // The round's picture has left the cache already; a reload tries it again.
+    CurrentGame::picture = roundPicture;
+    startScene(roundPicture);
+    return;
+  }
   if (FreePlayService::picsCacheL1.empty()) {
-    // A bundle brought fewer pictures than the game needs: say so instead of failing.
-    Log::error(EMPTY_CACHE);
-    showNoPictureError(EMPTY_CACHE);
+    fetchFreePlayPictures();
     return;
   }
   startScene(takeFreePlayPicture());
 }
 
+void SinglePlayerSceneManager::fetchFreePlayPictures() {
+  if (loadingScreen) loadingScreen->setActive(true);
+  if (loadingText) loadingText->text = LOADING_PICTURES;
+  const Ref<SinglePlayerSceneManager> self(this);
+  const uint64_t forRound = round;
+  // The success callback runs on the main thread; a reload meanwhile has fetched for itself.
+  FreePlayService::loadPictures(
+      CurrentGame::numberOfRounds,
+      [self, forRound] {
+        if (!self || forRound != roundSerial) return;
+        if (FreePlayService::picsCacheL1.empty()) {
+          Log::error(EMPTY_CACHE);
+          self->showNoPictureError(EMPTY_CACHE);
+          return;
+        }
+        self->startScene(self->takeFreePlayPicture());
+      },
+      [self, forRound](const FunctionsFailure& failure) {
+        Dispatcher::instance().enqueue([self, forRound, failure] {
+          if (!self || forRound != roundSerial) return;
+          if (self->loadingScreen) self->loadingScreen->setActive(false);
+          GameFlow::showErrorScreen(failure);
+        });
+      });
+}
+
 PicturePtr SinglePlayerSceneManager::takeFreePlayPicture() {
-  const PicturePtr picture = FreePlayService::getRandomFreePlayPicture();
-  CurrentGame::picture = picture;
-  return picture;
+  roundPicture = FreePlayService::getRandomFreePlayPicture();
+  CurrentGame::picture = roundPicture;
+  return roundPicture;
 }
 
 void SinglePlayerSceneManager::startScene(const PicturePtr& pictureDto) {
@@ -103,13 +139,18 @@ void SinglePlayerSceneManager::showPicture(const PicturePtr& pictureDto) {
 
 void SinglePlayerSceneManager::giveUpPicture(const std::string& url) {
   Log::error(PICTURE_GIVEN_UP + url);
+  const double now = Time::realTime();
+  PictureAttempts::gaveUp(url, now);
   if (CurrentGame::gameType == CurrentGame::GameType::FREE_PLAY) {
+    roundPicture.reset();
     FreePlayService::dropPicturesAt(url);
-    if (!FreePlayService::picsCacheL1.empty()) {
+    if (!FreePlayService::picsCacheL1.empty() && !PictureAttempts::roundGivenUp(now)) {
       showPicture(takeFreePlayPicture());
       return;
     }
   }
+  // The restart tries afresh: the challenge's picture again, in free play another (or a new bundle).
+  PictureAttempts::reset();
   showNoPictureError(NO_PICTURE_LOADS);
 }
 
@@ -139,7 +180,6 @@ Routine SinglePlayerSceneManager::loadImageUnderScratchcard(Ref<SinglePlayerScen
       if (self->loadingText) self->loadingText->text = RETRYING;
     }
     if (PictureAttempts::givenUp(url, Time::realTime())) {
-      PictureAttempts::forget(url);
       self->giveUpPicture(url);
       co_return;
     }
@@ -149,7 +189,7 @@ Routine SinglePlayerSceneManager::loadImageUnderScratchcard(Ref<SinglePlayerScen
     co_await until([failedAt] { return Time::realTime() - failedAt >= 1.0; });
     if (!self || round != roundSerial) co_return;
   }
-  PictureAttempts::forget(url);
+  PictureAttempts::reset();
   Log::info("No network problem");
   const std::shared_ptr<Image> tex = request->image();
   CurrentGame::tex = tex;

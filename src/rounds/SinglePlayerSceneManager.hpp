@@ -32,9 +32,11 @@ class SinglePlayerSceneManager : public Component {
   float freePercentToScratch = 1.0f;
   Ref<ScratchCard> scratchProgress;
   Ref<GameObject> scratchHint;
-  // The loading overlay's line: "Loading picture…", then "Retrying…" once a download failed.
+  // The loading overlay's line: "Loading picture…", then "Retrying…" once a download failed;
+  // "Loading pictures…" while a new free-play bundle is fetched.
   Ref<Text> loadingText;
   static constexpr const char* LOADING_PICTURE = "Loading picture\u2026";
+  static constexpr const char* LOADING_PICTURES = "Loading pictures\u2026";
   static constexpr const char* RETRYING = "Retrying\u2026";
 
   void start() override;
@@ -61,6 +63,9 @@ class SinglePlayerSceneManager : public Component {
  private:
   Text* sliderText() const;
   PicturePtr takeFreePlayPicture();
+  // The cache is empty (a bundle brought too few pictures, or all of them were given up): one
+  // bundle is fetched, or the error screen says why not, and its restart fetches again.
+  void fetchFreePlayPictures();
   // The picture's category and loading overlay, and its download.
   void showPicture(const PicturePtr& pictureDto);
   // A picture that could not be downloaded within the limits: free play takes another from the
@@ -69,6 +74,8 @@ class SinglePlayerSceneManager : public Component {
   void showNoPictureError(const char* cause);
 
   static inline uint64_t roundSerial = 0;
+  // The free-play picture this round took out of the cache, until it is given up.
+  static inline PicturePtr roundPicture;
   uint64_t round = 0;
   int progressListener = 0;
 };

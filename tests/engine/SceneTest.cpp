@@ -72,20 +72,26 @@ TEST_F(SceneSwitching, LoadHappensAtEndOfFrameAndKeptObjectsSurvive) {
   EXPECT_EQ(std::find(log.begin(), log.end(), "kept:destroy"), log.end());
 }
 
-TEST_F(SceneSwitching, ReloadingTheActiveSceneBuildsItAfresh) {
+TEST_F(SceneSwitching, ReloadingTheActiveSceneBuildsItAfreshAndSaysItIsAReload) {
   int builds = 0;
   SceneManager::registerScene("A", [&](Scene& s) {
     ++builds;
     s.createObject("x");
   });
+  SceneManager::registerScene("B", [](Scene&) {});
   SceneManager::loadScene("A");
   step();
+  EXPECT_FALSE(SceneManager::activeSceneReloaded());
   Ref<GameObject> first(SceneManager::find("x"));
   SceneManager::loadScene(SceneManager::activeSceneName());
   step();
   EXPECT_EQ(builds, 2);
   EXPECT_FALSE(first);
   EXPECT_TRUE(SceneManager::find("x"));
+  EXPECT_TRUE(SceneManager::activeSceneReloaded());
+  SceneManager::loadScene("B");
+  step();
+  EXPECT_FALSE(SceneManager::activeSceneReloaded());
 }
 
 TEST_F(SceneSwitching, UnknownSceneIsAnErrorAndChangesNothing) {

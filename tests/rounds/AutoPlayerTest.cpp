@@ -88,7 +88,8 @@ TEST_F(DemoMode, ANewDeviceInTheEeaCompletesTheConsentAndCreatesAnAccountFirst) 
   EXPECT_EQ(sent.size(), 10u);
   EXPECT_EQ(sent.rfind("Demo", 0), 0u);
   EXPECT_EQ(functions->callCount("dailyChallengePictures"), 1u) << "the challenge is asked for first";
-  EXPECT_EQ(countLines("Autoplay: game 1 finished with " + std::to_string(CurrentGame::getCurrentPoints()) + " points"),
+  EXPECT_EQ(countLines("Autoplay: game 1 finished with " + std::to_string(CurrentGame::getCurrentPoints()) +
+                       " points in free play"),
             1);
 }
 

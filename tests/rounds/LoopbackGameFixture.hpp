@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "SceneDriver.hpp"
+#include "backend/FreePlayService.hpp"
 #include "core/CurrentGame.hpp"
 #include "core/ServicesUtils.hpp"
 #include "core/SharedData.hpp"
@@ -28,6 +29,7 @@
 #include "platform/services/memory/MemoryKeyValueStore.hpp"
 #include "platform/services/memory/MemoryMobileServices.hpp"
 #include "platform/services/memory/MemoryRemoteConfigClient.hpp"
+#include "rounds/PictureAttempts.hpp"
 #include "rounds/RoundsScenes.hpp"
 #include "server/EmbeddedServer.hpp"
 
@@ -89,6 +91,8 @@ class LoopbackGameFixture : public SceneDriver {
     ServicesUtils::setApp(nullptr);
     SharedData::reset();
     CurrentGame::reset();
+    FreePlayService::picsCacheL1.clear();
+    PictureAttempts::reset();
     PrivacyConsentDialog::reset();
     RoundsScenes::registerScenes();
     MenuScenes::registerScenes();

@@ -41,9 +41,34 @@ TEST_F(PictureAttemptsTest, AnotherPictureOrAForgottenOneStartsAfresh) {
   PictureAttempts::beginLoad(b, 1.0);
   EXPECT_FALSE(PictureAttempts::givenUp(a, 100.0)) << "only the latest picture is followed";
   EXPECT_TRUE(PictureAttempts::givenUp(b, 31.0));
-  PictureAttempts::forget(b);
+  PictureAttempts::reset();
   PictureAttempts::beginLoad(b, 40.0);
   EXPECT_FALSE(PictureAttempts::givenUp(b, 41.0));
+}
+
+TEST_F(PictureAttemptsTest, OnceAPictureIsGivenUpTheOthersGetOneTryEachWithinTheLastTriesTime) {
+  const std::string a = "http://127.0.0.1/pictures/a.png";
+  const std::string b = "http://127.0.0.1/pictures/b.png";
+  const std::string c = "http://127.0.0.1/pictures/c.png";
+  PictureAttempts::beginLoad(a, 0.0);
+  EXPECT_FALSE(PictureAttempts::roundGivenUp(29.0));
+  PictureAttempts::gaveUp(a, 30.0);
+  EXPECT_FALSE(PictureAttempts::givenUp(a, 30.0)) << "a given-up picture is no longer followed";
+  PictureAttempts::beginLoad(b, 30.0);
+  EXPECT_FALSE(PictureAttempts::givenUp(b, 30.5));
+  PictureAttempts::failed(b);
+  EXPECT_TRUE(PictureAttempts::givenUp(b, 30.5)) << "one failure is enough";
+  PictureAttempts::gaveUp(b, 30.5);
+  PictureAttempts::beginLoad(c, 30.5);
+  const double end = 30.0 + PictureAttempts::LAST_TRIES_SECONDS;
+  EXPECT_FALSE(PictureAttempts::givenUp(c, end - 0.1));
+  EXPECT_TRUE(PictureAttempts::givenUp(c, end)) << "the last tries share their time from the first give-up";
+  EXPECT_TRUE(PictureAttempts::roundGivenUp(end));
+  PictureAttempts::reset();
+  EXPECT_FALSE(PictureAttempts::roundGivenUp(end)) << "a new round, or a restart, starts afresh";
+  PictureAttempts::beginLoad(c, end);
+  PictureAttempts::failed(c);
+  EXPECT_FALSE(PictureAttempts::givenUp(c, end + 1.0));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/Config.hpp"
 #include "core/CurrentGame.hpp"
 #include "core/GameFlow.hpp"
+#include "core/RecordSerializer.hpp"
 #include "core/ServicesUtils.hpp"
 #include "core/SharedData.hpp"
 #include "engine/Canvas.hpp"
@@ -122,6 +123,15 @@ class RoundsFixture : public SceneDriver {
     OptionPtr* slots[] = {&p->option1, &p->option2, &p->option3, &p->option4};
     for (int i = 0; i < 4; ++i) *slots[i] = std::make_shared<OptionDto>(names[i], correct == i + 1);
     return p;
+  }
+
+  // Pictures first .. first + count - 1 as the backend's free-play bundle brings them.
+  static nlohmann::json bundle(int first, int count) {
+    nlohmann::json pictures = nlohmann::json::array();
+    for (int n = first; n < first + count; ++n) {
+      pictures.push_back(nlohmann::json::parse(RecordSerializer::toJson(*picture(n))));
+    }
+    return {{"pictures", pictures}};
   }
 
   void fillCache(int count, int correct = 2) {

@@ -146,27 +146,120 @@ TEST_F(ScratchRound, TheLoadingOverlaySaysAPictureIsComing) {
   EXPECT_EQ(text("LoadingScreen/Status").text, "Loading picture\u2026");
 }
 
-TEST_F(ScratchRound, APictureThatNeverComesReloadsTheRoundWithAnotherPictureAfter15Seconds) {
+TEST_F(ScratchRound, AReloadOfTheRoundTriesItsPictureAgain) {
   fillCache(3);
   for (const auto& p : FreePlayService::picsCacheL1) failingUrls.insert(p->url.value());
   startFreeGame();
   const PicturePtr first = CurrentGame::picture;
+  const std::string url = first->url.value();
   stepSeconds(15.5f);
-  EXPECT_EQ(SceneManager::activeSceneName(), "SinglePlayerScene");
-  EXPECT_NE(CurrentGame::picture, first);
-  EXPECT_EQ(FreePlayService::picsCacheL1.size(), 1u);
+  ASSERT_EQ(countLines("Wait for 15 seconds"), 2) << "the loading time-out reloaded the round";
+  EXPECT_EQ(CurrentGame::picture, first);
+  EXPECT_EQ(FreePlayService::picsCacheL1.size(), 2u) << "no other picture was taken";
+  const int tried = downloads[url];
+  stepSeconds(2.0f);
+  EXPECT_GT(downloads[url], tried) << "the reloaded round downloads the same picture";
+  failingUrls.clear();
+  stepSeconds(1.2f);
+  EXPECT_FALSE(shown("LoadingScreen"));
+  EXPECT_EQ(CurrentGame::picture, first);
+  EXPECT_NE(CurrentGame::tex, nullptr);
 }
 
-TEST_F(ScratchRound, WhenNoPictureOfTheBundleDownloadsTheErrorScreenSaysThePicturesCouldNotBeLoaded) {
-  fillCache(3);
+TEST_F(ScratchRound, WhenEveryPictureOfTheBundleFailsTheErrorScreenComesAfterOnePicturesLimit) {
+  fillCache(20);
   for (const auto& p : FreePlayService::picsCacheL1) failingUrls.insert(p->url.value());
   startFreeGame();
-  stepSeconds(40.0f);
-  EXPECT_FALSE(errorScreenVisible()) << "each reload takes another picture while there is one";
-  stepSeconds(10.0f);
+  const std::string first = CurrentGame::picture->url.value();
+  stepSeconds(29.0f);
+  EXPECT_FALSE(errorScreenVisible());
+  EXPECT_EQ(FreePlayService::picsCacheL1.size(), 19u) << "the round keeps to its picture until it is given up";
+  stepSeconds(2.0f);
   EXPECT_TRUE(errorScreenVisible());
   EXPECT_EQ(errorMessage(), ErrorScreen::PICTURES_LINE);
   EXPECT_FALSE(shown("LoadingScreen"));
+  EXPECT_TRUE(FreePlayService::picsCacheL1.empty()) << "every dead address is dropped";
+  for (const auto& [url, count] : downloads) {
+    if (url != first) EXPECT_EQ(count, 1) << url << ": after the first give-up each picture gets one try";
+  }
+}
+
+TEST_F(ScratchRound, WhenEveryPictureHangsTheErrorScreenComesAfterTheLastTriesAndKeepsTheUntriedPictures) {
+  fillCache(20);
+  for (const auto& p : FreePlayService::picsCacheL1) heldUrls.insert(p->url.value());
+  startFreeGame();
+  stepSeconds(29.0f + static_cast<float>(PictureAttempts::LAST_TRIES_SECONDS));
+  EXPECT_FALSE(errorScreenVisible());
+  stepSeconds(2.0f);
+  EXPECT_TRUE(errorScreenVisible());
+  EXPECT_EQ(errorMessage(), ErrorScreen::PICTURES_LINE);
+  EXPECT_EQ(FreePlayService::picsCacheL1.size(), 18u) << "only the two pictures that hung are dropped";
+}
+
+TEST_F(ScratchRound, AfterAPictureIsGivenUpTheRoundPlaysTheFirstOtherThatLoads) {
+  fillCache(1);
+  failingUrls.insert(picture(1)->url.value());
+  startFreeGame();
+  stepSeconds(20.0f);
+  FreePlayService::picsCacheL1.push_back(picture(2));
+  FreePlayService::picsCacheL1.push_back(picture(3));
+  failingUrls.insert(picture(2)->url.value());
+  stepSeconds(11.0f);
+  EXPECT_FALSE(errorScreenVisible());
+  EXPECT_FALSE(shown("LoadingScreen"));
+  EXPECT_EQ(CurrentGame::picture->url, picture(3)->url);
+  EXPECT_NE(CurrentGame::tex, nullptr);
+  EXPECT_LE(downloads[picture(2)->url.value()], 1);
+}
+
+TEST_F(ScratchRound, RestartAfterTheWholeBundleFailedPlaysFromANewBundle) {
+  fillCache(20);
+  for (const auto& p : FreePlayService::picsCacheL1) failingUrls.insert(p->url.value());
+  startFreeGame();
+  stepSeconds(31.0f);
+  ASSERT_TRUE(errorScreenVisible());
+  ASSERT_TRUE(FreePlayService::picsCacheL1.empty());
+
+  functions->reply("freePlayPicturesBundle", bundle(21, 20));
+  press(button("ErrorScreen/Panel/RestartButton"));
+  step();
+  EXPECT_EQ(functions->callCount("freePlayPicturesBundle"), 1u);
+  functions->completePending();
+  step(3);
+  EXPECT_FALSE(errorScreenVisible());
+  EXPECT_FALSE(shown("LoadingScreen"));
+  EXPECT_EQ(FreePlayService::picsCacheL1.size(), 19u);
+  EXPECT_EQ(CurrentGame::picture->category.value().rfind("Animals ", 0), 0u);
+  EXPECT_FALSE(failingUrls.count(CurrentGame::picture->url.value())) << "a picture of the new bundle";
+  EXPECT_NE(CurrentGame::tex, nullptr);
+}
+
+TEST_F(ScratchRound, AnEmptyCacheWithTheBackendAwayShowsTheErrorScreenAndRestartRecoversOnceItIsBack) {
+  CurrentGame::initializeNewFreeGame();
+  functions->fail("freePlayPicturesBundle", {"UNAVAILABLE", "connection refused", "UNAVAILABLE: connection refused"});
+  load("SinglePlayerScene");
+  EXPECT_TRUE(shown("LoadingScreen"));
+  EXPECT_EQ(text("LoadingScreen/Status").text, SinglePlayerSceneManager::LOADING_PICTURES);
+  functions->completePending();
+  step(2);
+  EXPECT_TRUE(errorScreenVisible());
+  EXPECT_EQ(errorMessage(), ErrorScreen::CONNECTION_LINE);
+
+  press(button("ErrorScreen/Panel/RestartButton"));
+  step();
+  functions->completePending();
+  step(2);
+  EXPECT_TRUE(errorScreenVisible()) << "the backend is still away";
+
+  functions->reply("freePlayPicturesBundle", bundle(1, 20));
+  press(button("ErrorScreen/Panel/RestartButton"));
+  step();
+  functions->completePending();
+  step(3);
+  EXPECT_FALSE(errorScreenVisible());
+  EXPECT_FALSE(shown("LoadingScreen"));
+  EXPECT_EQ(functions->callCount("freePlayPicturesBundle"), 3u);
+  EXPECT_NE(CurrentGame::tex, nullptr);
 }
 
 TEST_F(ScratchRound, AFreePlayPictureThatFailsOnThreeLoadsIsDroppedWithItsCopiesAndTheRoundTakesAnother) {
@@ -238,11 +331,14 @@ TEST_F(ScratchRound, ChallengeRoundShowsItsPictureAndReportsTheVersion) {
   EXPECT_EQ(CurrentGame::currentRoundPoints, 100);  // the challenge's scratching amount
 }
 
-TEST_F(ScratchRound, AnEmptyCacheShowsTheErrorScreenWithTheCause) {
+TEST_F(ScratchRound, ANewBundleWithNoPicturesShowsTheErrorScreenWithTheCause) {
   CurrentGame::initializeNewFreeGame();
+  functions->reply("freePlayPicturesBundle", bundle(1, 0));
   load("SinglePlayerScene");
-  step();
+  functions->completePending();
+  step(2);
   EXPECT_TRUE(errorScreenVisible());
+  EXPECT_EQ(errorMessage(), ErrorScreen::PICTURES_LINE);
   bool causeLogged = false;
   for (const auto& line : Log::capturedLines()) {
     causeLogged |= line.level == LogLevel::Error && line.text.find("No free play picture left") != std::string::npos;
@@ -258,8 +354,9 @@ TEST_F(ScratchRound, ADownloadLeftBehindTouchesNothingAndKeepsTheNewerRoundsImag
   startFreeGame();
   const std::string firstUrl = CurrentGame::picture->url.value();
   step(2);
-  // The round is left (a reload, as the loading time-out does) while its picture is on its way.
-  load("SinglePlayerScene");
+  // The round is left (back to the menu, a new game) while its picture is on its way.
+  load("MainMenu");
+  startFreeGame();
   const std::string secondUrl = CurrentGame::picture->url.value();
   ASSERT_NE(firstUrl, secondUrl);
   step(2);
