@@ -11,30 +11,34 @@
 #    than that plus the scores whose answer never came (a write can land just before the kill
 #    takes its answer away).
 #
-#   bash tools/soak.sh [--games N] [--kills K] [--build DIR] [--keep]
+#   bash tools/soak.sh [--games N] [--kills K] [--outage SECONDS] [--build DIR] [--keep]
 #
 # --games: games to play (default 100); --kills: server kills during the run (default 12), each
 # after a random 0.5 to 5 s up and a random 0.5 to 3 s down (a headless demo game takes well under
-# a second, so a kill can come at any step of one); --build: the RelWithDebInfo build with
-# the catalogue (default build/, as tools/play.sh makes it). The run is kept in a temporary
-# folder, named at the end when the soak fails (or with --keep).
+# a second, so a kill can come at any step of one); --outage: one of the kills, at random, keeps
+# the server down that long instead (default 35, longer than a round waits for its pictures, so
+# the round gives them up and the restarts must fetch a new bundle; 0 for none); --build: the
+# RelWithDebInfo build with the catalogue (default build/, as tools/play.sh makes it). The run is
+# kept in a temporary folder, named at the end when the soak fails (or with --keep).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 games=100
 kills_wanted=12
+outage=35
 build=build
 keep=0
 while [ $# -gt 0 ]; do
   case $1 in
     --games) games=$2; shift 2 ;;
     --kills) kills_wanted=$2; shift 2 ;;
+    --outage) outage=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
     --keep) keep=1; shift ;;
-    *) echo "usage: $0 [--games N] [--kills K] [--build DIR] [--keep]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--games N] [--kills K] [--outage SECONDS] [--build DIR] [--keep]" >&2; exit 2 ;;
   esac
 done
-for number in "$games" "$kills_wanted"; do
+for number in "$games" "$kills_wanted" "$outage"; do
   [[ $number =~ ^[0-9]+$ ]] || { echo "soak: '$number' is not a whole number" >&2; exit 2; }
 done
 
@@ -124,6 +128,10 @@ wait_while_playing() {
   done
 }
 
+# Not the first kill, which comes while the demo may still be looking at the menus: later ones
+# mostly find it in a round.
+outage_kill=0
+if [ "$outage" -gt 0 ] && [ "$kills_wanted" -gt 0 ]; then outage_kill=$(between $((kills_wanted > 1 ? 2 : 1)) "$kills_wanted"); fi
 kills=0
 while [ "$kills" -lt "$kills_wanted" ] && game_running; do
   wait_while_playing "$(between 5 50)"
@@ -131,8 +139,10 @@ while [ "$kills" -lt "$kills_wanted" ] && game_running; do
   kill -KILL "$server_pid"
   wait "$server_pid" 2>/dev/null || true
   kills=$((kills + 1))
-  echo "soak: server killed ($kills of $kills_wanted) after $((SECONDS - started)) s"
-  sleep "$(tenths "$(between 5 30)")"
+  down=$(tenths "$(between 5 30)")
+  [ "$kills" -eq "$outage_kill" ] && down=$outage
+  echo "soak: server killed ($kills of $kills_wanted) after $((SECONDS - started)) s, down for $down s"
+  sleep "$down"
   start_server
 done
 set +e
@@ -200,8 +210,9 @@ held_free=$(sqlite3 "$database" "SELECT COALESCE(SUM(games), 0) FROM free_play_d
 [ "$held_free" -le $((answered_free + unanswered_free)) ] ||
   failures+=("the server counts $held_free free-play games, more than the $((answered_free + unanswered_free)) the games sent")
 
+given_up=$(grep -c 'Picture given up' "$log" || true)
 echo "soak: $finished of $games games finished in $((SECONDS - started)) s, $kills server kills," \
-  "$errors error screens left through Restart"
+  "$errors error screens left through Restart, $given_up pictures given up"
 echo "soak: $((outcomes - unanswered)) scores answered ($answered_points points added, $answered_free free-play games)," \
   "$unanswered unanswered ($unanswered_points points); the server holds $held_points points and $held_free free-play games"
 if [ ${#failures[@]} -gt 0 ]; then

@@ -1,6 +1,7 @@
 #include "rounds/AutoPlayer.hpp"
 
 #include <filesystem>
+#include <optional>
 
 #include "core/CurrentGame.hpp"
 #include "core/GameFlow.hpp"
@@ -31,9 +32,9 @@ constexpr float SETTLE_SECONDS = 0.6f;
 constexpr double SCENE_TIMEOUT_SECONDS = 120.0;
 constexpr double POINTS_TIMEOUT_SECONDS = 10.0;
 // The error screen is met as a player meets it: a pause, then "Restart". A backend that stays
-// away brings it back each time; after that many restarts in a row the demo gives up.
+// away brings it back each time; once it has kept coming back for that long, the demo gives up.
 constexpr double ERROR_PAUSE_SECONDS = 3.0;
-constexpr int MAX_RESTARTS_IN_A_ROW = 10;
+constexpr double MAX_ERROR_SECONDS = 120.0;
 // The "X" of the bundled house advertisement, which covers the whole canvas.
 constexpr Vec2 CLOSE_BUTTON{992, 84};
 constexpr const char* OPTIONS[] = {"Option1", "Option2", "Option3", "Option4"};
@@ -119,16 +120,18 @@ void AutoPlayer::applyPointer(InputState& input) {
 Routine AutoPlayer::play() {
   // The error screen hides itself when it starts; look only once everything has started.
   co_await seconds(SETTLE_SECONDS);
-  int restartsInARow = 0;
+  // Real time at which the error screen first came up since a step last went through.
+  std::optional<double> failingSince;
   for (;;) {
     const std::string scene = SceneManager::activeSceneName();
     if (errorScreenShown()) {
       Log::error("Autoplay: the error screen came up in " + scene);
-      if (++restartsInARow > MAX_RESTARTS_IN_A_ROW) {
+      const double shown = Time::realTime();
+      if (!failingSince) failingSince = shown;
+      if (shown - *failingSince > MAX_ERROR_SECONDS) {
         failedRun = true;
         break;
       }
-      const double shown = Time::realTime();
       co_await until([shown] { return Time::realTime() - shown >= ERROR_PAUSE_SECONDS; });
       co_await tap("RestartButton");
       Log::info("Autoplay: restarted " + scene);
@@ -160,7 +163,7 @@ Routine AutoPlayer::play() {
     };
     co_await until(moved);
     if (errorScreenShown()) continue;
-    restartsInARow = 0;
+    failingSince.reset();
     if (SceneManager::activeSceneName() == scene) {
       Log::error("Autoplay: stuck in " + scene);
       failedRun = true;

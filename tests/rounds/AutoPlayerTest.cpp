@@ -1,4 +1,5 @@
 #include "RoundsFixture.hpp"
+#include "engine/Time.hpp"
 #include "platform/services/KeyValueStore.hpp"
 #include "platform/services/PlatformHooks.hpp"
 #include "rounds/AutoPlayer.hpp"
@@ -114,8 +115,11 @@ TEST_F(DemoMode, GivesUpAndFailsWhenTheErrorScreenKeepsComingBack) {
   functions->fail("freePlayPicturesBundle", {"UNAVAILABLE", "down", "down"});
   AutoPlayer::install(1, "");
   load("CreateUser");
-  ASSERT_TRUE(playUntilQuit(60 * 60 * 2));
+  ASSERT_TRUE(playUntilQuit(60 * 60 * 3));
   EXPECT_TRUE(AutoPlayer::failed());
+  // A backend away for a while is waited out, as a player pressing Restart would.
+  EXPECT_GE(Time::realTime(), 120.0);
+  EXPECT_GE(countLines("Autoplay: restarted MainMenu"), 25);
 }
 
 }  // namespace
