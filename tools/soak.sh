@@ -173,6 +173,7 @@ restarts=$(grep -c 'Autoplay: restarted' "$log" || true)
 # the n-th game's (its answer may be logged just before or after the game's own line). A score
 # not added names its points, which must be its game's.
 read -r answered_points answered_free unanswered unanswered_points unanswered_free outcomes mismatch < <(awk '
+  BEGIN { games = 0; outcomes = 0 }  # numbers from the start: an unset one indexes as ""
   /Autoplay: game [0-9]+ finished with [0-9]+ points/ {
     for (i = 1; i <= NF; i++) if ($i == "with") { points[games] = $(i + 1); break }
     free[games++] = ($0 ~ /in free play/) ? 1 : 0
