@@ -176,5 +176,15 @@ TEST_F(RoundsLayout, TheWeeklyPositionDialogFits) {
   EXPECT_TRUE(layout.problems().empty()) << joined(layout.problems());
 }
 
+// A week nobody has points in yet: the note in place of the rows fits the list's panel.
+TEST_F(RoundsLayout, TheLeaderboardsEmptyWeekNoteFits) {
+  functions->reply("weeklyTop100", {{"topPlayers", nlohmann::json::array()}, {"playerPoints", 0}});
+  load(LeaderboardScene::NAME);
+  frames(60, "empty leaderboard");
+  ASSERT_TRUE(shown("Canvas/ListPanel/EmptyListNote"));
+  EXPECT_TRUE(layout.sawText("No points yet this week.\nPlay a game and be the first!"));
+  EXPECT_TRUE(layout.problems().empty()) << joined(layout.problems());
+}
+
 }  // namespace
 }  // namespace peelora
