@@ -31,7 +31,14 @@ bool AdminSecret::configured() const { return !value().empty(); }
 void AdminSecret::replace(const AdminSecret& fresh) {
   std::string value = fresh.value();
   std::lock_guard lock(shared_->mutex);
+  if (shared_->value == value) return;
   shared_->value = std::move(value);
+  ++shared_->generation;
+}
+
+uint64_t AdminSecret::generation() const {
+  std::lock_guard lock(shared_->mutex);
+  return shared_->generation;
 }
 
 bool AdminSecret::hasAgreedForm() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -31,11 +32,15 @@ class AdminSecret {
   // Copies share one secret, so that replacing it (SIGHUP reads the file again) reaches every
   // holder at once, between two requests.
   void replace(const AdminSecret& fresh);
+  // Moves on whenever replace() puts in a different secret (reading the same file again keeps it),
+  // so that what was granted under the old secret can be told apart.
+  uint64_t generation() const;
 
  private:
   struct Shared {
     mutable std::mutex mutex;
     std::string value;
+    uint64_t generation = 0;
   };
   std::string value() const;
   std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();

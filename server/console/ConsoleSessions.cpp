@@ -8,8 +8,8 @@
 
 namespace peelora::server {
 
-ConsoleSessions::Session ConsoleSessions::open(int64_t nowMillis) {
-  Session session{randomToken(), randomToken(), nowMillis + LIFETIME_SECONDS * 1000};
+ConsoleSessions::Session ConsoleSessions::open(int64_t nowMillis, uint64_t secretGeneration) {
+  Session session{randomToken(), randomToken(), nowMillis + LIFETIME_SECONDS * 1000, secretGeneration};
   std::lock_guard lock(mutex_);
   dropExpired(nowMillis);
   if (sessions_.size() >= MOST_SESSIONS) {

@@ -21,9 +21,10 @@ class ConsoleSessions {
     std::string id;
     std::string csrfToken;
     int64_t expiresAtMillis = 0;
+    uint64_t secretGeneration = 0;  // of the secret it was granted under
   };
 
-  Session open(int64_t nowMillis);
+  Session open(int64_t nowMillis, uint64_t secretGeneration);
   // The session while it lasts; an expired one is forgotten.
   std::optional<Session> find(const std::string& id, int64_t nowMillis);
   void close(const std::string& id);

@@ -50,7 +50,13 @@ std::string ConsoleSignIn::setCookie(const std::string& value, int64_t maxAgeSec
 std::optional<ConsoleSessions::Session> ConsoleSignIn::session(const HttpRequest& request) {
   const std::string id = cookieValue(request.cookie);
   if (id.empty()) return std::nullopt;
-  return sessions_.find(id, clock_.nowMillis());
+  auto found = sessions_.find(id, clock_.nowMillis());
+  // A secret replaced (it leaked, say) ends the sessions granted under the old one.
+  if (found && found->secretGeneration != secret_.generation()) {
+    sessions_.close(id);
+    return std::nullopt;
+  }
+  return found;
 }
 
 HttpResponse ConsoleSignIn::state(const HttpRequest& request) {
@@ -83,7 +89,7 @@ HttpResponse ConsoleSignIn::signIn(const HttpRequest& request) {
     return ConsoleReply::error(401, "Wrong secret");
   }
   if (auto former = session(request)) sessions_.close(former->id);
-  ConsoleSessions::Session fresh = sessions_.open(now);
+  ConsoleSessions::Session fresh = sessions_.open(now, secret_.generation());
   HttpResponse response = ConsoleReply::json(200, signedIn(fresh));
   response.headers.emplace_back("Set-Cookie", setCookie(fresh.id, ConsoleSessions::LIFETIME_SECONDS));
   return response;

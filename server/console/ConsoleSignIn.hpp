@@ -13,7 +13,8 @@ namespace peelora::server {
 
 // /console/api/session: the administration secret exchanged for a session cookie and its CSRF
 // token, the state of the session, and signing out. The secret is compared in constant time and
-// never kept or written anywhere; wrong secrets are rate-limited.
+// never kept or written anywhere; wrong secrets are rate-limited. A session ends when the secret
+// is replaced by another.
 class ConsoleSignIn {
  public:
   static constexpr const char* COOKIE = "peelora_console";

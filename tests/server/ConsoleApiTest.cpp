@@ -140,6 +140,17 @@ TEST_P(ConsoleApiTest, SessionsEndAfterTheirLifetimeAndAtRestart) {
   EXPECT_EQ(get("/console/api/weeks", second).status, 401);
 }
 
+TEST_P(ConsoleApiTest, ReplacingTheSecretEndsTheSessionsGrantedUnderTheOldOne) {
+  Signed session = signIn();
+  server().replaceAdminSecret(AdminSecret(SECRET));  // the same file read again
+  EXPECT_EQ(get("/console/api/weeks", session).status, 200);
+  const std::string fresh = std::string(SECRET).substr(0, 72) + "9";
+  server().replaceAdminSecret(AdminSecret(fresh));
+  EXPECT_EQ(get("/console/api/weeks", session).status, 401);
+  EXPECT_EQ(signInWith(SECRET).status, 401);
+  EXPECT_EQ(signInWith(fresh).status, 200);
+}
+
 TEST_P(ConsoleApiTest, SignInAnswersAStrictCookieAndTheTokenAgain) {
   TestResponse response = signInWith(SECRET);
   ASSERT_EQ(response.status, 200);

@@ -44,6 +44,7 @@ class ServerContractTest : public ::testing::TestWithParam<std::string> {
 
   TestHttpClient& client() { return *client_; }
   Store& store() { return server_->store(); }
+  Server& server() { return *server_; }
   ManualClock& clock() { return *clock_; }
   int64_t week() const { return Calendar::week(clock_->nowSeconds()); }
   int64_t day() const { return Calendar::day(clock_->nowSeconds()); }
