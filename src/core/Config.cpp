@@ -1,8 +1,9 @@
 #include "core/Config.hpp"
 
-#include <atomic>
 #include <chrono>
 #include <map>
+#include <memory>
+#include <mutex>
 
 #include "platform/services/RemoteConfigClient.hpp"
 
@@ -13,8 +14,10 @@ namespace {
 constexpr const char* DEFAULT_SHARE_LINK = "https://store.tollbeck.com/store/apps/details?id=com.tollbeck.peelora";
 constexpr std::chrono::minutes CACHE_EXPIRATION{30};
 
-// The client the defaults were last handed to.
-std::atomic<RemoteConfigClient*> seededClient{nullptr};
+// The client the defaults were last handed to. Held weakly and compared as an object, not by
+// address: a new client may be made where a freed one lay, and must get the defaults too.
+std::mutex seededMutex;
+std::weak_ptr<RemoteConfigClient> seededClient;
 
 }  // namespace
 
@@ -38,15 +41,18 @@ const std::vector<std::pair<std::string, RemoteConfigValue>>& Config::defaults()
 }
 
 RemoteConfigClient& Config::client() {
-  RemoteConfigClient& current = RemoteConfigClient::instance();
-  if (seededClient.exchange(&current) != &current) {
+  const std::shared_ptr<RemoteConfigClient> current = RemoteConfigClient::shared();
+  std::lock_guard lock(seededMutex);
+  if (seededClient.lock() != current) {
     std::map<std::string, RemoteConfigValue> handed;
     for (const auto& [key, value] : defaults()) {
       handed.emplace(key, value);
     }
-    current.setDefaults(handed);
+    current->setDefaults(handed);
+    seededClient = current;
   }
-  return current;
+  // The slot keeps the client alive after this shared pointer goes, as instance() relies on too.
+  return *current;
 }
 
 int32_t Config::challenge_points_goodAnswer() { return fetchInt(propName_challenge_points_goodAnswer); }

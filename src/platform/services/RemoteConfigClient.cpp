@@ -7,4 +7,6 @@ namespace peelora {
 
 PEELORA_DEFINE_SERVICE_SLOT(RemoteConfigClient, MemoryRemoteConfigClient)
 
+std::shared_ptr<RemoteConfigClient> RemoteConfigClient::shared() { return RemoteConfigClientSlot().shared(); }
+
 }  // namespace peelora

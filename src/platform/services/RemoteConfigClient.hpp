@@ -46,6 +46,8 @@ class RemoteConfigClient {
   virtual RemoteConfigInfo info() const = 0;
 
   static RemoteConfigClient& instance();
+  // The installed client itself, for a caller that must know whether it is still the one it saw.
+  static std::shared_ptr<RemoteConfigClient> shared();
   static void setInstance(std::shared_ptr<RemoteConfigClient> client);
 };
 
