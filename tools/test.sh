@@ -45,6 +45,9 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 export PEELORA_TEST_REQUIRE_POSTGRES=1
 bash tools/with-postgres.sh bash -c 'ctest --test-dir build-asan --output-on-failure -j "$(nproc)" --timeout 300 &&
   bash tools/test-whole.sh build-asan'
+# A short soak: ten demo games against this build's server, killed twice while they play (the
+# hundred games with a long outage take minutes and are run by hand: bash tools/soak.sh).
+bash tools/soak.sh --games 10 --kills 2 --outage 0 --build build-asan
 # The browser build, played in a headless Chromium against this build's server.
 web_build_done
 PEELORA_SERVER=build-asan/peelora-server PEELORA_CATALOGUE=build-asan/catalogue/catalogue.json bash tools/web/test.sh
