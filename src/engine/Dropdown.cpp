@@ -1,6 +1,7 @@
 #include "engine/Dropdown.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/EventSystem.hpp"
 #include "engine/Renderer.hpp"
@@ -99,8 +100,19 @@ void Dropdown::draw(Renderer& renderer) const {
   const float padding = std::min(r.height * 0.25f, 24.0f);
   renderer.drawText({TextRun{captionText(), fontSize}}, {r.x + padding, r.y, r.width - 2 * padding - r.height, r.height},
                     style, 0.0f);
-  const float a = r.height * 0.3f;
-  renderer.fillRect(Rect::centered({r.right() - r.height / 2, r.centre().y}, {a, a / 2}), textColor, 0.0f);
+  drawChevron(renderer, {r.right() - r.height / 2, r.centre().y}, r.height * 0.3f);
+}
+
+// A "v" of two round-ended bars, `width` wide and half as high, pointing down.
+void Dropdown::drawChevron(Renderer& renderer, Vec2 centre, float width) const {
+  const float thickness = width * 0.22f;
+  const float arm = width * 0.5f * std::sqrt(2.0f);
+  // Screen angles turn counter-clockwise while y grows downward: the left arm falls to the tip.
+  for (const float side : {-1.0f, 1.0f}) {
+    const Vec2 middle{centre.x + side * width / 4, centre.y};
+    const Rect bar = Rect::centered(middle, {arm + thickness, thickness});
+    renderer.fillRoundedRect(bar, thickness / 2, textColor, side * 45.0f);
+  }
 }
 
 void Dropdown::drawOverlay(Renderer& renderer) const {

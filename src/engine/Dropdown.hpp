@@ -56,6 +56,7 @@ class Dropdown : public Component {
 
  private:
   int itemAt(Vec2 position) const;
+  void drawChevron(Renderer& renderer, Vec2 centre, float width) const;
 
   int value_ = 0;
   bool expanded_ = false;
