@@ -4,6 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace peelora {
 
 ScratchCoverModel::ScratchCoverModel(int32_t width, int32_t height, float brushRadius, float softEdge)
@@ -21,6 +25,7 @@ ScratchCoverModel::ScratchCoverModel(int32_t width, int32_t height, float brushR
     f = f * f * (3.0f - 2.0f * f);
     fade_[i] = static_cast<uint8_t>(std::min(f * 255.0f, 254.0f));
   }
+  fade_.push_back(255);
 }
 
 void ScratchCoverModel::beginStroke(float x, float y) {
@@ -118,12 +123,23 @@ bool capsuleSpan(float py, float radius, float ax, float ay, float bx, float by,
   return first <= last;
 }
 
-// How many of the bytes are still covered (at least ERASED_BELOW, 128: the top bit set), eight at
-// a time.
-int64_t covered(const uint8_t* bytes, size_t count) {
+// Erases the bytes and returns how many of them were still covered (at least ERASED_BELOW, 128:
+// the top bit set).
+int64_t erase(uint8_t* bytes, size_t count) {
   static_assert(ScratchCoverModel::ERASED_BELOW == 128);
   int64_t result = 0;
   size_t i = 0;
+#if defined(__SSE2__)
+  __m128i sums = _mm_setzero_si128();
+  for (; i + 16 <= count; i += 16) {
+    __m128i* at = reinterpret_cast<__m128i*>(bytes + i);
+    const __m128i topBits = _mm_srli_epi16(_mm_and_si128(_mm_loadu_si128(at), _mm_set1_epi8(-128)), 7);
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(topBits, _mm_setzero_si128()));
+    _mm_storeu_si128(at, _mm_setzero_si128());
+  }
+  result += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+#endif
+  const size_t cleared = i;
   for (; i + 8 <= count; i += 8) {
     uint64_t word = 0;
     std::memcpy(&word, bytes + i, 8);
@@ -131,7 +147,97 @@ int64_t covered(const uint8_t* bytes, size_t count) {
     result += static_cast<int64_t>((((word & 0x8080808080808080ull) >> 7) * 0x0101010101010101ull) >> 56);
   }
   for (; i < count; ++i) result += bytes[i] >> 7;
+  std::memset(bytes + cleared, 0, count - cleared);
   return result;
+}
+
+// The brush along one row of pixel centres `py`: the segment from a to b (d its direction, n its
+// unit normal), its squared radius, and the coverage table by squared distance whose last entry,
+// `outside`, is for pixels beyond the radius.
+struct RowBrush {
+  float ax, ay, bx, by, py, dx, dy, perLengthSquared, nx, ny, r2, fadeSteps;
+  const uint8_t* fadeBySquare;
+  size_t outside;
+
+  // The brush's coverage at pixels [start, start + count) of the row. Along the row the position
+  // on the segment (t, 0 to 1) and the distance from its line are linear in x; beyond an end the
+  // distance is to that end. Four pixels at a time with SSE2, in the same single-precision steps as
+  // the plain loop, so both give the same bytes.
+  void targets(int32_t start, int32_t count, uint8_t* target) const {
+    // A local: the stores to `target` could alias the member.
+    const uint8_t* const table = fadeBySquare;
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128 vax = _mm_set1_ps(ax), vbx = _mm_set1_ps(bx), vdx = _mm_set1_ps(dx), vnx = _mm_set1_ps(nx);
+    const __m128 alongRow = _mm_set1_ps((py - ay) * dy), acrossRow = _mm_set1_ps((py - ay) * ny);
+    const __m128 eyA = _mm_set1_ps(py - ay), eyB = _mm_set1_ps(py - by);
+    const __m128 vPerLengthSquared = _mm_set1_ps(perLengthSquared), vr2 = _mm_set1_ps(r2);
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
+    const __m128 vFadeSteps = _mm_set1_ps(fadeSteps);
+    const __m128i vOutside = _mm_set1_epi32(static_cast<int32_t>(outside));
+    auto select = [](__m128 mask, __m128 yes, __m128 no) {
+      return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
+    };
+    for (; i + 4 <= count; i += 4) {
+      const __m128 px = _mm_add_ps(_mm_cvtepi32_ps(_mm_setr_epi32(start + i, start + i + 1, start + i + 2, start + i + 3)), half);
+      const __m128 fromA = _mm_sub_ps(px, vax);
+      const __m128 t = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(fromA, vdx), alongRow), vPerLengthSquared);
+      const __m128 beforeA = _mm_cmple_ps(t, zero);
+      const __m128 ex = _mm_sub_ps(px, select(beforeA, vax, vbx));
+      const __m128 ey = select(beforeA, eyA, eyB);
+      const __m128 e = _mm_add_ps(_mm_mul_ps(fromA, vnx), acrossRow);
+      const __m128 beyondEnd = _mm_or_ps(beforeA, _mm_cmpge_ps(t, one));
+      const __m128 d2 = select(beyondEnd, _mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)), _mm_mul_ps(e, e));
+      // _mm_min_ps gives its second operand for a NaN, as std::min(r2, d2) does below.
+      const __m128i step = _mm_cvttps_epi32(_mm_mul_ps(_mm_min_ps(d2, vr2), vFadeSteps));
+      const __m128i inside = _mm_castps_si128(_mm_cmplt_ps(d2, vr2));
+      const __m128i index = _mm_or_si128(_mm_and_si128(inside, step), _mm_andnot_si128(inside, vOutside));
+      target[i] = table[_mm_cvtsi128_si32(index)];
+      target[i + 1] = table[_mm_cvtsi128_si32(_mm_srli_si128(index, 4))];
+      target[i + 2] = table[_mm_cvtsi128_si32(_mm_srli_si128(index, 8))];
+      target[i + 3] = table[_mm_cvtsi128_si32(_mm_srli_si128(index, 12))];
+    }
+#endif
+    for (; i < count; ++i) {
+      const float px = static_cast<float>(start + i) + 0.5f;
+      const float t = ((px - ax) * dx + (py - ay) * dy) * perLengthSquared;
+      const bool beforeA = t <= 0.0f;
+      const float ex = px - (beforeA ? ax : bx);
+      const float ey = py - (beforeA ? ay : by);
+      const float e = (px - ax) * nx + (py - ay) * ny;
+      const float d2 = beforeA || t >= 1.0f ? ex * ex + ey * ey : e * e;
+      // Within the radius the step is at most the table's last entry before `outside`; pinned to
+      // the radius first (a NaN too), so the conversion cannot overflow.
+      const size_t step = static_cast<size_t>(std::min(r2, d2) * fadeSteps);
+      target[i] = table[d2 < r2 ? step : outside];
+    }
+  }
+};
+
+// Lowers each byte of `row` to `target`'s where that is less, and returns how many crossed below
+// ERASED_BELOW (the top bit cleared where it was set).
+int64_t lower(uint8_t* row, const uint8_t* target, int32_t count) {
+  int64_t crossed = 0;
+  int32_t i = 0;
+#if defined(__SSE2__)
+  __m128i sums = _mm_setzero_si128();
+  for (; i + 16 <= count; i += 16) {
+    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+    const __m128i lowered = _mm_min_epu8(old, _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + i)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), lowered);
+    // The top bits that went, moved down to a 1 in their byte, summed.
+    const __m128i went = _mm_srli_epi16(_mm_and_si128(_mm_andnot_si128(lowered, old), _mm_set1_epi8(-128)), 7);
+    sums = _mm_add_epi64(sums, _mm_sad_epu8(went, _mm_setzero_si128()));
+  }
+  crossed += _mm_cvtsi128_si32(sums) + _mm_cvtsi128_si32(_mm_srli_si128(sums, 8));
+#endif
+  for (; i < count; ++i) {
+    const uint8_t old = row[i];
+    const uint8_t lowered = std::min(old, target[i]);
+    row[i] = lowered;
+    crossed += (old & ~lowered) >> 7;
+  }
+  return crossed;
 }
 
 }  // namespace
@@ -155,38 +261,20 @@ void ScratchCoverModel::sweepRow(int32_t y, float ax, float ay, float bx, float 
   const float dx = bx - ax;
   const float dy = by - ay;
   const float lengthSquared = dx * dx + dy * dy;
-  // Along the row, the position on the segment (t, 0 to 1) and the distance from its line are
-  // linear in x; only the end discs need a square root.
   const float perLengthSquared = lengthSquared > 0.0f ? 1.0f / lengthSquared : 0.0f;
   const float perLength = std::sqrt(perLengthSquared);
   const float nx = -dy * perLength;
   const float ny = dx * perLength;
-  const uint8_t* fadeBySquare = fade_.data();
-  const size_t last = fade_.size() - 1;
-  const float r2 = r * r;
+  const RowBrush brush{ax, ay, bx, by, py, dx, dy, perLengthSquared, nx, ny, r * r, FADE_STEPS, fade_.data(), fade_.size() - 1};
   uint8_t* row = &mask_[static_cast<size_t>(y) * width_];
-  // By value: the writes to the row could alias anything reached through a reference.
-  auto fade = [=](int32_t from, int32_t to) {
+  // The brush's coverage over a piece of the row, then the row lowered to it.
+  auto fade = [&](int32_t from, int32_t to) {
     int64_t erased = 0;
-    for (int32_t x = from; x <= to; ++x) {
-      const uint8_t old = row[x];
-      if (old == 0) continue;
-      const float px = static_cast<float>(x) + 0.5f;
-      const float t = ((px - ax) * dx + (py - ay) * dy) * perLengthSquared;
-      float d2 = 0.0f;
-      if (t <= 0.0f || t >= 1.0f) {
-        const float ex = px - (t <= 0.0f ? ax : bx);
-        const float ey = py - (t <= 0.0f ? ay : by);
-        d2 = ex * ex + ey * ey;
-      } else {
-        const float e = (px - ax) * nx + (py - ay) * ny;
-        d2 = e * e;
-      }
-      if (d2 >= r2) continue;
-      const uint8_t target = fadeBySquare[std::min(static_cast<size_t>(d2 * FADE_STEPS), last)];
-      if (target >= old) continue;
-      row[x] = target;
-      if (old >= ERASED_BELOW && target < ERASED_BELOW) ++erased;
+    uint8_t target[FADE_CHUNK];
+    for (int32_t start = from; start <= to; start += FADE_CHUNK) {
+      const int32_t count = std::min(FADE_CHUNK, to - start + 1);
+      brush.targets(start, count, target);
+      erased += lower(row + start, target, count);
     }
     return erased;
   };
@@ -194,8 +282,7 @@ void ScratchCoverModel::sweepRow(int32_t y, float ax, float ay, float bx, float 
     erased_ += fade(x0, x1);
   } else {
     erased_ += fade(x0, inner0 - 1);
-    erased_ += covered(row + inner0, static_cast<size_t>(inner1 - inner0 + 1));
-    std::memset(row + inner0, 0, static_cast<size_t>(inner1 - inner0 + 1));
+    erased_ += erase(row + inner0, static_cast<size_t>(inner1 - inner0 + 1));
     erased_ += fade(inner1 + 1, x1);
   }
   touch(x0, x1 + 1, y);

@@ -56,8 +56,10 @@ class ScratchCoverModel {
   float innerRadius_;
   std::vector<uint8_t> mask_;
   // The brush's coverage by squared distance from the stroke, FADE_STEPS entries a square pixel,
-  // up to the radius: a table, as the rim is most of a stroke's work.
+  // up to the radius, then 255 for beyond it: a table, as the rim is most of a stroke's work.
   static constexpr float FADE_STEPS = 4.0f;
+  // The rim is worked out this many pixels at a time before the row is lowered to it.
+  static constexpr int32_t FADE_CHUNK = 64;
   std::vector<uint8_t> fade_;
   int64_t erased_ = 0;
   bool stroking_ = false;
