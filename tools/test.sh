@@ -17,23 +17,36 @@ done
 # The packaging tests install the catalogue with the programs; it is built from the pinned artwork.
 bash tools/catalogue/install.sh
 
-# The browser build (its libraries from source the first time) mostly waits on single-threaded
-# configure scripts, so it runs beside the sanitizer build instead of after it. Every package is
-# installed by now, so nothing else here needs apt while it runs.
-mkdir -p build-web
-setsid bash tools/web/build.sh >build-web/build.log 2>&1 &
-web_build=$!
-# A failure further on stops the browser build too, with everything it started.
-trap 'kill -- -"$web_build" 2>/dev/null || true' EXIT
-web_build_done() {
-  if ! wait "$web_build"; then
-    tail -n 60 build-web/build.log >&2
-    echo "test.sh: the browser build failed, see build-web/build.log" >&2
+# Jobs that run beside the rest, each with its own log: the browser build (its libraries from
+# source the first time) mostly waits on single-threaded configure scripts, and the fuzz targets'
+# short bounded run (a regression in the parsers shows here) needs few processors, so both run
+# beside the sanitizer build instead of before it. Every package is installed by now, so nothing
+# here needs apt while they run.
+declare -A job_pids job_logs
+start_job() {
+  local name=$1 log=$2
+  shift 2
+  mkdir -p "$(dirname "$log")"
+  setsid "$@" >"$log" 2>&1 &
+  job_pids[$name]=$!
+  job_logs[$name]=$log
+}
+finish_job() {
+  local name=$1
+  local pid=${job_pids[$name]}
+  unset 'job_pids[$name]'
+  if ! wait "$pid"; then
+    tail -n 60 "${job_logs[$name]}" >&2
+    echo "test.sh: $name failed, see ${job_logs[$name]}" >&2
     return 1
   fi
+  echo "test.sh: $name passed"
 }
-# The fuzz targets first, for a short bounded time, so that a regression in the parsers shows here.
-bash tools/fuzz.sh 20
+# A failure further on stops the jobs still running, with everything they started.
+trap 'for pid in "${job_pids[@]}"; do kill -- -"$pid" 2>/dev/null || true; done' EXIT
+start_job web-build build-web/build.log bash tools/web/build.sh
+# Four compilers for the fuzz build beside the sanitizer build's, so that both fit in memory.
+start_job fuzz build-fuzz/fuzz.log env CMAKE_BUILD_PARALLEL_LEVEL=4 bash tools/fuzz.sh 20
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPEELORA_SANITIZE=ON -DPEELORA_BENCH=OFF
 cmake --build build-asan
 cmake --build build-asan --target catalogue
@@ -43,13 +56,25 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 # The PostgreSQL tests fail instead of skipping when they find no server.
 export PEELORA_TEST_REQUIRE_POSTGRES=1
+# The fuzz run ends before the tests start, so that they have every processor.
+finish_job fuzz
 bash tools/with-postgres.sh bash -c 'ctest --test-dir build-asan --output-on-failure -j "$(nproc)" --timeout 300 &&
   bash tools/test-whole.sh build-asan'
-# A short soak: ten demo games against this build's server, killed twice while they play (the
-# hundred games with a long outage take minutes and are run by hand: bash tools/soak.sh).
-bash tools/soak.sh --games 10 --kills 2 --outage 0 --build build-asan
-# The browser build, played in a headless Chromium against this build's server.
-web_build_done
-PEELORA_SERVER=build-asan/peelora-server PEELORA_CATALOGUE=build-asan/catalogue/catalogue.json bash tools/web/test.sh
-# The operator console in a headless Chromium against this build's server, with seeded data.
-/usr/bin/python3 tools/web/console_test.py build-asan/peelora-server build-asan/catalogue/catalogue.json build-asan/console-test
+# Three end-to-end runs side by side, each against a server of its own on a free port: a short
+# soak (ten demo games against this build's server, killed twice while they play; the hundred
+# games with a long outage take minutes and are run by hand: bash tools/soak.sh), the operator
+# console in a headless Chromium with seeded data, and the browser build played in a headless
+# Chromium.
+start_job soak build-asan/soak.log bash tools/soak.sh --games 10 --kills 2 --outage 0 --build build-asan
+start_job console-test build-asan/console-test.log \
+  /usr/bin/python3 tools/web/console_test.py build-asan/peelora-server build-asan/catalogue/catalogue.json build-asan/console-test
+failed=0
+finish_job web-build || failed=1
+if [ "$failed" = 0 ]; then
+  start_job web-test build-web/test.log env PEELORA_SERVER=build-asan/peelora-server \
+    PEELORA_CATALOGUE=build-asan/catalogue/catalogue.json bash tools/web/test.sh
+  finish_job web-test || failed=1
+fi
+finish_job soak || failed=1
+finish_job console-test || failed=1
+exit "$failed"
