@@ -3,24 +3,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <future>
-#include <iostream>
-#include <random>
-#include <thread>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
-#include "../rounds/SceneDriver.hpp"
+#include "../shared/LoopbackBackendFixture.hpp"
 #include "engine/Image.hpp"
-#include "platform/net/CurlFunctionsClient.hpp"
-#include "platform/net/HttpClient.hpp"
 #include "platform/net/ImageDecoder.hpp"
-#include "platform/services/memory/MemoryAnalyticsClient.hpp"
-#include "platform/services/memory/MemoryDevice.hpp"
-#include "platform/services/memory/MemoryKeyValueStore.hpp"
-#include "platform/services/memory/MemoryMobileServices.hpp"
-#include "platform/services/memory/MemoryRemoteConfigClient.hpp"
 #include "server/AdminSecret.hpp"
 #include "server/ManualClock.hpp"
 #include "server/Server.hpp"
@@ -32,14 +22,12 @@ namespace peelora::test {
 // (4 free-play pictures of "Animals", 2 challenge pictures of "Places"), the administration
 // secret, and a clock the test moves: it starts on a Wednesday at 12:00:30 UTC. The game's clients
 // talk to it over HTTP; the device is a memory one whose id a test may switch.
-class RealBackendFixture : public SceneDriver {
+class RealBackendFixture : public LoopbackBackendFixture {
  protected:
   static constexpr const char* SECRET = "5d1c2b3a-4e5f-4a6b-8c7d-9e0f1a2b3c4d-6e5d4c3b-2a19-4087-b6a5-f4e3d2c1b0a9";
 
   void SetUp() override {
-    SceneDriver::SetUp();
-    folder = std::filesystem::temp_directory_path() / ("peelora-real-backend-" + randomUuid());
-    std::filesystem::create_directories(folder / "images");
+    LoopbackBackendFixture::SetUp();
     nlohmann::ordered_json pictures = nlohmann::ordered_json::array();
     for (int i = 0; i < 6; ++i) {
       Image image(600, 650);
@@ -71,49 +59,11 @@ class RealBackendFixture : public SceneDriver {
     backend = std::make_unique<server::Server>(settings, server::AdminSecret(SECRET), clock);
     backend->start();
 
-    http = std::make_shared<HttpClient>();
-    const std::string base = backend->localUrl();
-    FunctionsClient::setFactory(
-        [this, base](const std::string& region) { return std::make_shared<CurlFunctionsClient>(http, base, region); });
-    device = std::make_shared<MemoryDevice>();
-    device->setDeviceId(randomUuid());
-    Device::setInstance(device);
-    KeyValueStore::setInstance(std::make_shared<MemoryKeyValueStore>());
-    RemoteConfigClient::setInstance(std::make_shared<MemoryRemoteConfigClient>());
-    AnalyticsClient::setInstance(std::make_shared<MemoryAnalyticsClient>());
-    MobileServices::setInstance(std::make_shared<MemoryMobileServices>());
+    connectTo(backend->localUrl());
   }
 
-  void TearDown() override {
-    if (HasFailure()) {
-      for (const auto& line : Log::captured()) std::cerr << "log: " << line << "\n";
-    }
-    SceneDriver::TearDown();
-    FunctionsClient::setFactory(nullptr);
-    http->stop();
-    backend->stop();
-    std::error_code ignored;
-    std::filesystem::remove_all(folder, ignored);
-  }
-
-  static std::string randomUuid() {
-    std::random_device random;
-    char text[37];
-    std::snprintf(text, sizeof text, "%08x-%04x-4%03x-8%03x-%04x%08x", random(), random() & 0xffff, random() & 0xfff,
-                  random() & 0xfff, random() & 0xffff, random());
-    return text;
-  }
-
-  // Frames go on while the network answers, with a wall-clock limit; a few real milliseconds a
-  // frame keep the 15-second loading time-out of the game clock away from a loopback round trip.
-  bool runUntil(const std::function<bool()>& done, double wallSeconds = 20.0) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
-    while (!done()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      step();
-      std::this_thread::sleep_for(std::chrono::milliseconds(4));
-    }
-    return true;
+  void stopBackend() override {
+    if (backend) backend->stop();
   }
 
   // Waits for a backend call whose callbacks complete a promise.
@@ -125,17 +75,10 @@ class RealBackendFixture : public SceneDriver {
     return future.get();
   }
 
-  static bool shown(const std::string& path) {
-    GameObject* o = SceneManager::find(path, true);
-    return o && o->activeInHierarchy();
-  }
   static GameObject* object(const std::string& path) { return SceneManager::find(path, true); }
 
-  std::filesystem::path folder;
   std::shared_ptr<server::ManualClock> clock;
   std::unique_ptr<server::Server> backend;
-  std::shared_ptr<HttpClient> http;
-  std::shared_ptr<MemoryDevice> device;
 };
 
 }  // namespace peelora::test
