@@ -18,6 +18,12 @@ ErrorScreen* ErrorScreen::kept() {
   return nullptr;
 }
 
+bool ErrorScreen::visible() {
+  GameObject* screen = SceneManager::findWithTag(GameFlow::ERROR_SCREEN_TAG, true);
+  Canvas* canvas = screen ? screen->getComponent<Canvas>() : nullptr;
+  return canvas && canvas->enabled();
+}
+
 const char* ErrorScreen::lineFor(ErrorCause cause) {
   switch (cause) {
     case ErrorCause::Pictures:

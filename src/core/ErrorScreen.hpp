@@ -28,6 +28,8 @@ class ErrorScreen : public Component {
 
   // The error screen already kept across scenes, or nullptr.
   static ErrorScreen* kept();
+  // Whether the error screen is on the screen now.
+  static bool visible();
 
   void awake() override;
   void start() override;

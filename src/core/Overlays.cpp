@@ -66,8 +66,7 @@ Button& button(GameObject& parent, const std::string& name, Vec2 centre, const s
 
 void buildLoadingScreen(GameObject& root) {
   root.addComponent<Canvas>().sortingOrder = Overlays::LOADING_SORTING_ORDER;
-  root.addComponent<LoadingScreen>();
-  fill(child(root, "Dim", {WIDTH / 2, HEIGHT / 2}, {WIDTH, HEIGHT}), DIM);
+  root.addComponent<LoadingScreen>().dim = &fill(child(root, "Dim", {WIDTH / 2, HEIGHT / 2}, {WIDTH, HEIGHT}), DIM);
   GameObject& spinner = child(root, "LoadingCircle", {WIDTH / 2, HEIGHT / 2}, {170.0f, 170.0f});
   auto& ring = spinner.addComponent<UiImage>();
   ring.image = SpinnerArt::ring();
@@ -77,7 +76,11 @@ void buildLoadingScreen(GameObject& root) {
 
 void buildErrorScreen(GameObject& root) {
   root.setTag(GameFlow::ERROR_SCREEN_TAG);
-  root.addComponent<Canvas>().sortingOrder = Overlays::ERROR_SORTING_ORDER;
+  auto& canvas = root.addComponent<Canvas>();
+  canvas.sortingOrder = Overlays::ERROR_SORTING_ORDER;
+  // Invisible from the start, not only once it has started: the loading screen under it asks
+  // in the same first frame whether it is up.
+  canvas.setEnabled(false);
   fill(child(root, "Dim", {WIDTH / 2, HEIGHT / 2}, {WIDTH, HEIGHT}), DIM);
   GameObject& panel = child(root, "Panel", {WIDTH / 2, HEIGHT / 2}, {900.0f, 640.0f});
   fill(panel, PANEL, 48.0f);

@@ -4,10 +4,9 @@
 #include <optional>
 
 #include "core/CurrentGame.hpp"
-#include "core/GameFlow.hpp"
+#include "core/ErrorScreen.hpp"
 #include "core/SceneNames.hpp"
 #include "engine/Button.hpp"
-#include "engine/Canvas.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Letterbox.hpp"
 #include "engine/Log.hpp"
@@ -65,14 +64,8 @@ std::string demoNameSuffix() {
   return std::to_string(100000 + device() % 900000);
 }
 
-bool errorScreenShown() {
-  GameObject* screen = SceneManager::findWithTag(GameFlow::ERROR_SCREEN_TAG, true);
-  Canvas* canvas = screen ? screen->getComponent<Canvas>() : nullptr;
-  return canvas && canvas->enabled();
-}
-
 bool startUpWaiting() {
-  return active("LoadingScreen") && !consentDialogShown() && inScene(SceneNames::START_UP) && !errorScreenShown();
+  return active("LoadingScreen") && !consentDialogShown() && inScene(SceneNames::START_UP) && !ErrorScreen::visible();
 }
 
 }  // namespace
@@ -124,7 +117,7 @@ Routine AutoPlayer::play() {
   std::optional<double> failingSince;
   for (;;) {
     const std::string scene = SceneManager::activeSceneName();
-    if (errorScreenShown()) {
+    if (ErrorScreen::visible()) {
       Log::error("Autoplay: the error screen came up in " + scene);
       const double shown = Time::realTime();
       if (!failingSince) failingSince = shown;
@@ -158,11 +151,11 @@ Routine AutoPlayer::play() {
     // Wait for the scene the step asked for; a stuck scene is not waited for forever.
     const double since = Time::realTime();
     auto moved = [scene, since] {
-      return SceneManager::activeSceneName() != scene || errorScreenShown() ||
+      return SceneManager::activeSceneName() != scene || ErrorScreen::visible() ||
              Time::realTime() - since > SCENE_TIMEOUT_SECONDS;
     };
     co_await until(moved);
-    if (errorScreenShown()) continue;
+    if (ErrorScreen::visible()) continue;
     failingSince.reset();
     if (SceneManager::activeSceneName() == scene) {
       Log::error("Autoplay: stuck in " + scene);
@@ -184,7 +177,7 @@ Routine AutoPlayer::playStartUp() {
     co_await until([] { return !startUpWaiting(); });
   }
   // A device with an account goes on to the main menu by itself.
-  if (!inScene(SceneNames::START_UP) || errorScreenShown() || active("LoadingScreen")) co_return;
+  if (!inScene(SceneNames::START_UP) || ErrorScreen::visible() || active("LoadingScreen")) co_return;
   co_await createAccount();
 }
 
@@ -214,10 +207,10 @@ Routine AutoPlayer::createAccount() {
     co_await seconds(0.2f);
     // Created: the main menu comes. Taken: the warning shows under the field again.
     auto answered = [] {
-      return !inScene(SceneNames::START_UP) || errorScreenShown() || !active("LoadingScreen");
+      return !inScene(SceneNames::START_UP) || ErrorScreen::visible() || !active("LoadingScreen");
     };
     co_await until(answered);
-    if (!inScene(SceneNames::START_UP) || errorScreenShown()) co_return;
+    if (!inScene(SceneNames::START_UP) || ErrorScreen::visible()) co_return;
     nameToType = std::to_string(attempt);
   }
 }
@@ -242,7 +235,7 @@ Routine AutoPlayer::playMenu() {
     co_await tap("ChallengeButton");
     const double since = Time::time();
     auto answered = [since] {
-      return !inScene(SceneNames::MAIN_MENU) || active("DialogScreen") || errorScreenShown() ||
+      return !inScene(SceneNames::MAIN_MENU) || active("DialogScreen") || ErrorScreen::visible() ||
              Time::time() - since > SCENE_TIMEOUT_SECONDS;
     };
     co_await until(answered);
@@ -259,8 +252,8 @@ Routine AutoPlayer::playMenu() {
 
 Routine AutoPlayer::playLeaderboard() {
   co_await seconds(SETTLE_SECONDS);
-  co_await until([] { return !active("LoadingScreen") || errorScreenShown(); });
-  if (errorScreenShown()) co_return;
+  co_await until([] { return !active("LoadingScreen") || ErrorScreen::visible(); });
+  if (ErrorScreen::visible()) co_return;
   // The countdown's first tick comes a second after the backend's clock.
   co_await seconds(1.0f);
   co_await screenshot(SceneNames::LEADERBOARD);
@@ -316,8 +309,8 @@ Routine AutoPlayer::playScratch() {
   co_await nextFrame();
   if (active("LoadingScreen")) co_await screenshot("Loading");
   co_await seconds(SETTLE_SECONDS);
-  co_await until([] { return !active("LoadingScreen") || errorScreenShown(); });
-  if (errorScreenShown()) co_return;
+  co_await until([] { return !active("LoadingScreen") || ErrorScreen::visible(); });
+  if (ErrorScreen::visible()) co_return;
   co_await seconds(0.2f);
   co_await screenshot("Scratch");
   if (finished == 0 && CurrentGame::currentRound == 1) co_await lookAtLeaveDialog();
@@ -355,7 +348,7 @@ Routine AutoPlayer::playGuess() {
   // The verdict on the chosen button, once its pop has settled a little.
   co_await seconds(0.4f);
   co_await screenshot("Chosen");
-  co_await until([] { return active("ButtonNext") || errorScreenShown(); });
+  co_await until([] { return active("ButtonNext") || ErrorScreen::visible(); });
   co_await seconds(0.5f);
   co_await screenshot("Completion");
   // Let the bonus animation play out before moving on.

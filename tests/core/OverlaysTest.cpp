@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../shared/ScreenDims.hpp"
 #include "SceneFixture.hpp"
 #include "core/ErrorScreen.hpp"
 #include "core/GameFlow.hpp"
@@ -113,6 +114,31 @@ INSTANTIATE_TEST_SUITE_P(Rates, Spinner,
                          ::testing::Values(SpinCase{"ThirtyFps", 1.0f / 30.0f, -13.333f},
                                            SpinCase{"SixtyFps", 1.0f / 60.0f, -6.667f}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OverlaysTest, TheErrorScreenOverALoadingScreenDimsTheSceneOnceAndTheTimeOutStillReloads) {
+  RecordingRenderer renderer;
+  driver.setRenderer(&renderer);
+  driver.loadScene("Waiting");
+  renderer.clear();
+  driver.frame();
+  EXPECT_EQ(test::dimsOverTheScreen(renderer), 1) << "the loading screen";
+  GameFlow::showErrorScreen();
+  renderer.clear();
+  driver.frame();
+  EXPECT_EQ(test::dimsOverTheScreen(renderer), 1) << "the error screen over the loading screen";
+  driver.seconds(15.0f);
+  EXPECT_EQ(builds["Waiting"], 2) << "the loading screen stayed up under the error screen";
+  EXPECT_TRUE(errorScreenVisible());
+  renderer.clear();
+  driver.frame();
+  EXPECT_EQ(test::dimsOverTheScreen(renderer), 1) << "the error screen over the reloaded scene's loading screen";
+  driver.tap(*errorScreen()->getComponent<ErrorScreen>()->restartButton);
+  driver.frame(2);
+  EXPECT_FALSE(errorScreenVisible());
+  renderer.clear();
+  driver.frame();
+  EXPECT_EQ(test::dimsOverTheScreen(renderer), 1) << "the loading screen of the restarted scene dims again";
+}
 
 TEST_F(OverlaysTest, TheErrorScreenStartsHiddenAndIsTheSameObjectAfterManySceneChanges) {
   driver.loadScene("Other");
