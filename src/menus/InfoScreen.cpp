@@ -1,6 +1,5 @@
 #include "menus/InfoScreen.hpp"
 
-#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -20,24 +19,59 @@ namespace {
 constexpr int SORTING_ORDER = 260;  // over the options panel
 constexpr float TEXT_WIDTH = 740;
 constexpr float CREDITS_SIZE = 34;
+// The font's line height, in ems.
+constexpr float LINE_HEIGHT = 1.18f;
 constexpr Color INK{110, 96, 140, 255};
 constexpr const char* ABOUT =
     "Scratch the card, guess what hides under it, and keep the points you did not scratch away. "
     "Play free games any time and the daily challenge once a day; your points count in the weekly "
     "challenge.";
 
-// Enough height for a paragraph of the font at that width: the list stacks by these heights.
-float paragraphHeight(std::string_view text, float size) {
-  const auto perLine = static_cast<size_t>(TEXT_WIDTH / (size * 0.52f));
-  size_t lines = 0;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    lines += std::max<size_t>(1, (end - start + perLine - 1) / perLine);
-    start = end + 1;
+// The width of a character of the game's font in ems, near enough to count the lines a paragraph
+// wraps into: capitals are wider than the rest, a blank narrower. The layout test lays the panel
+// out with the real font and holds these to it.
+float emWidth(char c) {
+  if (c == ' ') return 0.25f;
+  if (c >= 'A' && c <= 'Z') return 0.6f;
+  if (c >= '0' && c <= '9') return 0.5f;
+  return 0.43f;
+}
+
+// The lines a paragraph takes as the renderer wraps it at the text width: word by word, a word
+// that does not fit the line starts the next one.
+size_t lineCount(std::string_view text, float size) {
+  const float blank = emWidth(' ') * size;
+  size_t lines = 1;
+  float x = 0;
+  float word = 0;
+  auto endWord = [&] {
+    if (x > 0 && x + blank + word > TEXT_WIDTH) {
+      ++lines;
+      x = word;
+    } else {
+      x += (x > 0 ? blank : 0) + word;
+    }
+    word = 0;
+  };
+  for (char c : text) {
+    if (c == ' ' || c == '\n') {
+      endWord();
+      if (c == '\n') {
+        ++lines;
+        x = 0;
+      }
+    } else if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) {  // one width per UTF-8 character
+      word += emWidth(c) * size;
+    }
   }
-  return static_cast<float>(lines) * size * 1.3f + 10;
+  endWord();
+  return lines;
+}
+
+// The height of a paragraph's box: its lines at the font's line height, so the list stacks the
+// paragraphs with its own spacing between them and nothing more.
+float paragraphHeight(std::string_view text, float size) {
+  return static_cast<float>(lineCount(text, size)) * size * LINE_HEIGHT;
 }
 
 void addParagraph(GameObject& list, const std::string& name, std::string_view text, float size, Color color,
@@ -59,9 +93,11 @@ void build(GameObject& root) {
   root.transform().setLocalPosition({540, 960, 0});
   root.transform().setSize({1080, 1920});
   root.addComponent<Canvas>().sortingOrder = SORTING_ORDER;
-  auto& dim = root.addComponent<UiImage>();
-  dim.color = L::DIM;
-  dim.raycastTarget = true;
+  // The panel opens over the options panel, whose dim already darkens the menu: this layer only
+  // keeps clicks from the options under it.
+  auto& blocker = root.addComponent<UiImage>();
+  blocker.color = Color::clear();
+  blocker.raycastTarget = true;
   auto& screen = root.addComponent<InfoScreen>();
 
   L::panel(scene, root, "PanelShadow", {-470, -780 + 14, 940, 1560}, L::SHADOW, 60);
@@ -73,7 +109,8 @@ void build(GameObject& root) {
   GameObject& listObject = L::object(scene, &card, "Credits", {-400, -550, 800, 1080});
   auto& list = listObject.addComponent<ScrollList>();
   list.spacing = 24;
-  list.paddingTop = 10;
+  // As far in from the top as the text is from the sides.
+  list.paddingTop = (800 - TEXT_WIDTH) / 2;
   list.paddingBottom = 30;
   list.backgroundColor = Color{246, 241, 255, 255};
   addParagraph(listObject, "About", ABOUT, 40, L::DEEP_PURPLE, FontStyle::Bold);

@@ -1,5 +1,6 @@
 #include <optional>
 
+#include "../shared/ScreenDims.hpp"
 #include "MenusFixture.hpp"
 #include "core/AudioUtils.hpp"
 #include "engine/AudioSource.hpp"
@@ -273,6 +274,21 @@ TEST_F(MainMenu, TheInfoPanelShowsTheVersionAndTheCredits) {
   EXPECT_NE(credits.find("Comic Neue"), std::string::npos);
   press(button("InfoPanel/Panel/CloseButton"));
   EXPECT_FALSE(shown("InfoPanel"));
+}
+
+TEST_F(MainMenu, TheInfoPanelOverTheOptionsDimsTheMenuOnce) {
+  openMenu();
+  press(button("Canvas/OptionsButton"));
+  step();
+  RecordingRenderer renderer;
+  Engine::step(DT, {}, &renderer);
+  EXPECT_EQ(test::dimsOverTheScreen(renderer), 1) << "the options panel";
+  press(button("OptionsPanel/Panel/InfoButton"));
+  step();
+  ASSERT_TRUE(shown("InfoPanel"));
+  renderer.clear();
+  Engine::step(DT, {}, &renderer);
+  EXPECT_EQ(test::dimsOverTheScreen(renderer), 1) << "the info panel over the options panel";
 }
 
 TEST_F(MainMenu, ClickSoundsPlayThroughTheSceneSourceOneReplacingTheOther) {

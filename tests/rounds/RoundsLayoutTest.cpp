@@ -164,6 +164,30 @@ TEST_F(RoundsLayout, TheLargestValuesLongestNamesDialogsAndOverlaysFit) {
   EXPECT_TRUE(layout.problems().empty()) << joined(layout.problems());
 }
 
+// The about text and the credits scroll in one list, each paragraph in a box of its own: a box
+// too short lets its text run into the next paragraph, one a line or more too tall leaves a hole.
+TEST_F(RoundsLayout, TheAboutPanelsParagraphsFollowOneAnotherWithoutHolesOrOverlaps) {
+  load("MainMenu");
+  frames(30, "main menu");
+  checkedPress("Canvas/OptionsButton");
+  frames(2, "options");
+  checkedPress("OptionsPanel/Panel/InfoButton");
+  frames(2, "info panel");
+  ASSERT_TRUE(shown("InfoPanel"));
+  const auto paragraphs = object("InfoPanel/Panel/Credits")->getComponentsInChildren<Text>();
+  ASSERT_GE(paragraphs.size(), 3u) << "the about text and the credits";
+  for (const Text* paragraph : paragraphs) {
+    const Rect box = paragraph->transform().worldRect();
+    const TextLayout laid = layout.layout(paragraph->drawnRuns(), box, paragraph->drawnStyle());
+    ASSERT_FALSE(laid.pieces().empty());
+    const float line = laid.pieces().front().height;
+    const std::string name = paragraph->text.substr(0, 40);
+    EXPECT_LE(laid.height(), box.height + 1) << name;
+    EXPECT_LT(box.height - laid.height(), line) << name;
+  }
+  EXPECT_TRUE(layout.problems().empty()) << joined(layout.problems());
+}
+
 // The weekly-position dialog, which a new account never sees in the demo, at its largest place.
 TEST_F(RoundsLayout, TheWeeklyPositionDialogFits) {
   KeyValueStore::instance().setString("name", "Abcdefghijklmnopqrstuvwx");
