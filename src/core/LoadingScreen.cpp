@@ -1,16 +1,11 @@
 #include "core/LoadingScreen.hpp"
 
-#include "core/ErrorScreen.hpp"
 #include "engine/Log.hpp"
 #include "engine/SceneManager.hpp"
 
 namespace peelora {
 
 void LoadingScreen::start() { startRoutine(errorAfter15Seconds(Ref<GameObject>(gameObject()))); }
-
-void LoadingScreen::update(float /*dt*/) {
-  if (UiImage* image = dim.get()) image->setEnabled(!ErrorScreen::visible());
-}
 
 Routine LoadingScreen::errorAfter15Seconds(Ref<GameObject> self) {
   Log::info("Wait for 15 seconds");

@@ -8,6 +8,7 @@
 #include "core/GameFlow.hpp"
 #include "core/LoadingCircle.hpp"
 #include "core/LoadingScreen.hpp"
+#include "core/ScreenDim.hpp"
 #include "core/SpinnerArt.hpp"
 #include "engine/AudioSource.hpp"
 #include "engine/Button.hpp"
@@ -45,6 +46,10 @@ UiImage& fill(GameObject& object, Color color, float cornerRadius = 0.0f) {
   return image;
 }
 
+void dim(GameObject& overlay) {
+  child(overlay, "Dim", {WIDTH / 2, HEIGHT / 2}, {WIDTH, HEIGHT}).addComponent<ScreenDim>().color = DIM;
+}
+
 // A rounded key with a darker lip under it, as the game's other buttons.
 Button& button(GameObject& parent, const std::string& name, Vec2 centre, const std::string& text, Color color,
                Color lip) {
@@ -66,7 +71,8 @@ Button& button(GameObject& parent, const std::string& name, Vec2 centre, const s
 
 void buildLoadingScreen(GameObject& root) {
   root.addComponent<Canvas>().sortingOrder = Overlays::LOADING_SORTING_ORDER;
-  root.addComponent<LoadingScreen>().dim = &fill(child(root, "Dim", {WIDTH / 2, HEIGHT / 2}, {WIDTH, HEIGHT}), DIM);
+  root.addComponent<LoadingScreen>();
+  dim(root);
   GameObject& spinner = child(root, "LoadingCircle", {WIDTH / 2, HEIGHT / 2}, {170.0f, 170.0f});
   auto& ring = spinner.addComponent<UiImage>();
   ring.image = SpinnerArt::ring();
@@ -76,12 +82,8 @@ void buildLoadingScreen(GameObject& root) {
 
 void buildErrorScreen(GameObject& root) {
   root.setTag(GameFlow::ERROR_SCREEN_TAG);
-  auto& canvas = root.addComponent<Canvas>();
-  canvas.sortingOrder = Overlays::ERROR_SORTING_ORDER;
-  // Invisible from the start, not only once it has started: the loading screen under it asks
-  // in the same first frame whether it is up.
-  canvas.setEnabled(false);
-  fill(child(root, "Dim", {WIDTH / 2, HEIGHT / 2}, {WIDTH, HEIGHT}), DIM);
+  root.addComponent<Canvas>().sortingOrder = Overlays::ERROR_SORTING_ORDER;
+  dim(root);
   GameObject& panel = child(root, "Panel", {WIDTH / 2, HEIGHT / 2}, {900.0f, 640.0f});
   fill(panel, PANEL, 48.0f);
   GameObject& lineObject = child(panel, "Message", {0.0f, -120.0f}, {800.0f, 300.0f});

@@ -1,6 +1,6 @@
 #include "menus/ConsentDialogView.hpp"
 
-#include "engine/UiImage.hpp"
+#include "core/ScreenDim.hpp"
 #include "menus/PrivacyConsentDialog.hpp"
 #include "platform/services/MobileServices.hpp"
 #include "rounds/RoundsLayout.hpp"
@@ -17,9 +17,7 @@ ConsentDialogView& ConsentDialogView::place(Scene& scene) {
   auto& canvas = root.addComponent<Canvas>();
   canvas.sortingOrder = SORTING_ORDER;
   canvas.setEnabled(false);
-  auto& dim = root.addComponent<UiImage>();
-  dim.color = L::DIM;
-  dim.raycastTarget = true;
+  root.addComponent<ScreenDim>().color = L::DIM;
   auto& view = root.addComponent<ConsentDialogView>();
   view.canvas = &canvas;
 

@@ -3,11 +3,11 @@
 #include <string>
 #include <string_view>
 
+#include "core/ScreenDim.hpp"
 #include "engine/Canvas.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/ScrollList.hpp"
 #include "engine/Transform.hpp"
-#include "engine/UiImage.hpp"
 #include "menus/Credits.hpp"
 #include "menus/Version.hpp"
 #include "rounds/RoundsLayout.hpp"
@@ -93,11 +93,7 @@ void build(GameObject& root) {
   root.transform().setLocalPosition({540, 960, 0});
   root.transform().setSize({1080, 1920});
   root.addComponent<Canvas>().sortingOrder = SORTING_ORDER;
-  // The panel opens over the options panel, whose dim already darkens the menu: this layer only
-  // keeps clicks from the options under it.
-  auto& blocker = root.addComponent<UiImage>();
-  blocker.color = Color::clear();
-  blocker.raycastTarget = true;
+  root.addComponent<ScreenDim>().color = L::DIM;
   auto& screen = root.addComponent<InfoScreen>();
 
   L::panel(scene, root, "PanelShadow", {-470, -780 + 14, 940, 1560}, L::SHADOW, 60);

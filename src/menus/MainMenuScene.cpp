@@ -1,5 +1,6 @@
 #include "menus/MainMenuScene.hpp"
 
+#include "core/ScreenDim.hpp"
 #include "engine/Canvas.hpp"
 #include "engine/Scene.hpp"
 #include "engine/UiImage.hpp"
@@ -25,9 +26,7 @@ constexpr int DIALOG_ORDER = 200;
 GameObject& dialogLayer(Scene& scene, const std::string& name, float cardHeight, GameObject*& card) {
   GameObject& layer = L::object(scene, nullptr, name, {0, 0, 1080, 1920});
   layer.addComponent<Canvas>().sortingOrder = DIALOG_ORDER;
-  auto& dim = layer.addComponent<UiImage>();
-  dim.color = L::DIM;
-  dim.raycastTarget = true;
+  layer.addComponent<ScreenDim>().color = L::DIM;
   L::panel(scene, layer, "PanelShadow", {-440, -cardHeight / 2 + 14, 880, cardHeight}, L::SHADOW, 60);
   card = &L::panel(scene, layer, "Panel", {-440, -cardHeight / 2, 880, cardHeight}, Color::white(), 60);
   layer.setActive(false);

@@ -1,5 +1,6 @@
 #include "rounds/RoundsLayout.hpp"
 
+#include "core/ScreenDim.hpp"
 #include "engine/Canvas.hpp"
 #include "engine/UiImage.hpp"
 #include "menus/DialogScreenBackButton.hpp"
@@ -116,9 +117,7 @@ void RoundsLayout::backdrop(Scene& scene, GameObject& canvas) {
 GameObject& RoundsLayout::leaveGameDialog(Scene& scene, GameObject* loadingScreen) {
   GameObject& dialog = object(scene, nullptr, "DialogScreen", {0, 0, 1080, 1920});
   dialog.addComponent<Canvas>().sortingOrder = DIALOG_SORTING_ORDER;
-  auto& dim = dialog.addComponent<UiImage>();
-  dim.color = DIM;
-  dim.raycastTarget = true;
+  dialog.addComponent<ScreenDim>().color = DIM;
   panel(scene, dialog, "PanelShadow", {-430, -330 + 14, 860, 660}, SHADOW, 60);
   GameObject& card = panel(scene, dialog, "Panel", {-430, -330, 860, 660}, Color::white(), 60);
   label(scene, card, "Title", {-400, -290, 800, 120}, "Leave the game?", 72, DEEP_PURPLE);
