@@ -94,8 +94,9 @@ void buildErrorScreen(GameObject& root) {
   line.raycastTarget = false;
   auto& screen = root.addComponent<ErrorScreen>();
   screen.message = &line;
-  screen.restartButton = &button(panel, "RestartButton", {-210.0f, 170.0f}, "Restart", RESTART, RESTART_LIP);
-  screen.closeAppButton = &button(panel, "CloseButton", {210.0f, 170.0f}, "Close", CLOSE, CLOSE_LIP);
+  // As far from the message as from the panel's lower edge, lip included.
+  screen.restartButton = &button(panel, "RestartButton", {-210.0f, 150.0f}, "Restart", RESTART, RESTART_LIP);
+  screen.closeAppButton = &button(panel, "CloseButton", {210.0f, 150.0f}, "Close", CLOSE, CLOSE_LIP);
 }
 
 }  // namespace

@@ -121,7 +121,8 @@ GameObject& RoundsLayout::leaveGameDialog(Scene& scene, GameObject* loadingScree
   panel(scene, dialog, "PanelShadow", {-430, -330 + 14, 860, 660}, SHADOW, 60);
   GameObject& card = panel(scene, dialog, "Panel", {-430, -330, 860, 660}, Color::white(), 60);
   label(scene, card, "Title", {-400, -290, 800, 120}, "Leave the game?", 72, DEEP_PURPLE);
-  label(scene, card, "Info", {-380, -160, 760, 160}, "The points of this game will be lost.", 46,
+  // Midway between the title and the buttons.
+  label(scene, card, "Info", {-380, -125, 760, 160}, "The points of this game will be lost.", 46,
         Color{110, 96, 140, 255});
   auto& leave = dialog.addComponent<DialogScreenBackButton>();
   leave.dialogObject = &dialog;

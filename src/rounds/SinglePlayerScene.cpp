@@ -57,7 +57,8 @@ void SinglePlayerScene::build(Scene& scene) {
   GameObject& loading = Overlays::placeLoadingScreen(scene);
   controller.loadingScreen = &loading;
   // Under the spinner: what the wait is for, so a slow or broken address never looks frozen.
-  controller.loadingText = &L::label(scene, loading, "Status", {140, 1060, 800, 100}, "", 52, Color::white());
+  // Tucked under the ring, clear of the card's lower edge.
+  controller.loadingText = &L::label(scene, loading, "Status", {140, 1050, 800, 70}, "", 48, Color::white());
   controller.dialogScreen = &L::leaveGameDialog(scene, &loading);
   Overlays::placeErrorScreen(scene);
   Overlays::placeAudioSource(scene);
