@@ -1,5 +1,6 @@
 #include "server/Backend.hpp"
 
+#include "server/domain/Calendar.hpp"
 #include "server/functions/AdminFunctions.hpp"
 #include "server/functions/ChallengeFunctions.hpp"
 #include "server/functions/FreePlayFunctions.hpp"
@@ -23,7 +24,8 @@ Backend::Backend(Store& store, const Clock& clock, std::string publicBaseUrl, Ad
       previousWeekTop_(topListTimeToLive.count() > 0 ? topListTimeToLive : std::chrono::milliseconds(1000)),
       config_(store, clock, configTimeToLive),
       context_{store,           clock,           std::move(publicBaseUrl), adminSecret_, accounts_, finishedWeeks_,
-               runningWeekTop_, runningWeekPoints_, previousWeekTop_,       config_} {
+               runningWeekTop_, runningWeekPoints_, previousWeekTop_,       config_},
+      playerCacheFill_(store, accounts_, runningWeekPoints_, knownPlayers) {
   PlayerFunctions::registerIn(registry_, context_);
   LeaderboardFunctions::registerIn(registry_, context_);
   ChallengeFunctions::registerIn(registry_, context_);
@@ -31,5 +33,7 @@ Backend::Backend(Store& store, const Clock& clock, std::string publicBaseUrl, Ad
   PointsFunctions::registerIn(registry_, context_);
   AdminFunctions::registerIn(registry_, context_);
 }
+
+void Backend::startFillingPlayerCaches() { playerCacheFill_.start(Calendar::week(context_.clock.nowSeconds())); }
 
 }  // namespace peelora::server

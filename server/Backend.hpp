@@ -8,6 +8,7 @@
 #include "server/Clock.hpp"
 #include "server/domain/DeviceAccounts.hpp"
 #include "server/domain/FinishedWeeks.hpp"
+#include "server/domain/PlayerCacheFill.hpp"
 #include "server/domain/RunningWeekPoints.hpp"
 #include "server/domain/RunningWeekTop.hpp"
 #include "server/domain/TopListCache.hpp"
@@ -30,6 +31,8 @@ class Backend {
   const FunctionRegistry& functions() const { return registry_; }
   // For the operator console, which adds pictures through the same checks as the functions.
   BackendContext& context() { return context_; }
+  // Fills the player caches from the store on a thread of its own (PlayerCacheFill).
+  void startFillingPlayerCaches();
 
  private:
   AdminSecret adminSecret_;
@@ -41,6 +44,7 @@ class Backend {
   ConfigCache config_;
   BackendContext context_;
   FunctionRegistry registry_;
+  PlayerCacheFill playerCacheFill_;  // last: stopped before the caches it fills go
 };
 
 }  // namespace peelora::server

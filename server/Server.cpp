@@ -104,6 +104,7 @@ void Server::start() {
   router_ = std::make_unique<RequestRouter>(backend_->functions(), *store_, *clock_, *workers_, *pictures_, *web_,
                                             *consolePages_, *console_, settings_.region);
   Metrics::setOpenConnections([http = http_.get()] { return http->openConnections(); });
+  backend_->startFillingPlayerCaches();
   http_->run();
   ServerLog::info("serving " + store_->describe() + " on " + listenUrl() + " (functions at /" + settings_.region + "/)");
 }

@@ -167,6 +167,16 @@ http_post() {
   exec 3<&-
 }
 
+# The server answers at once and fills its player caches from the store beside it (about 2 s at a
+# million players); the runs measure it once that is done, as it runs for the rest of its life.
+wait_for_player_caches() {
+  for _ in $(seq 1 1200); do
+    grep -q 'player caches: ' "$work/server.err" && return
+    kill -0 "$server_pid" 2>/dev/null || return
+    sleep 0.1
+  done
+}
+
 start_server() {
   local db=$1
   : >"$work/server.out"
@@ -177,6 +187,7 @@ start_server() {
   for _ in $(seq 1 600); do
     if grep -q '^listening on http://' "$work/server.out"; then
       server_port=$(sed -n 's|^listening on http://[^:]*:\([0-9]*\).*|\1|p' "$work/server.out" | head -1)
+      wait_for_player_caches
       return
     fi
     if ! kill -0 "$server_pid" 2>/dev/null; then break; fi

@@ -38,11 +38,10 @@ void DeviceAccounts::remember(const std::string& deviceId, int64_t userId) {
   uint64_t hash = hashOf(deviceId);
   Shard& shard = shardOf(hash);
   std::lock_guard lock(shard.mutex);
-  Pair* pair = shard.known.find(hash / SHARDS, [&deviceId](const Pair& pair) { return holds(pair, deviceId); });
-  if (pair == nullptr) pair = &shard.known.claim(hash / SHARDS);
-  pair->userId = userId;
-  pair->length = static_cast<uint8_t>(deviceId.size());
-  std::memcpy(pair->deviceId, deviceId.data(), deviceId.size());
+  Pair& pair = shard.known.place(hash / SHARDS, [&deviceId](const Pair& pair) { return holds(pair, deviceId); });
+  pair.userId = userId;
+  pair.length = static_cast<uint8_t>(deviceId.size());
+  std::memcpy(pair.deviceId, deviceId.data(), deviceId.size());
 }
 
 }  // namespace peelora::server

@@ -24,13 +24,10 @@ bool RunningWeekPoints::useWeek(Shard& shard, int64_t week) {
 
 int64_t RunningWeekPoints::keep(Shard& shard, int64_t userId, int64_t points) {
   uint64_t slot = static_cast<uint64_t>(userId) / SHARDS;
-  Points* known = shard.known.find(slot, [userId](const Points& entry) { return entry.userId == userId; });
-  if (known == nullptr) {
-    known = &shard.known.claim(slot);
-    *known = Points{userId, points};
-  }
-  known->points = std::max(known->points, points);
-  return known->points;
+  Points& known = shard.known.place(slot, [userId](const Points& entry) { return entry.userId == userId; });
+  if (known.userId != userId) known = Points{userId, points};
+  known.points = std::max(known.points, points);
+  return known.points;
 }
 
 int64_t RunningWeekPoints::points(int64_t userId, int64_t week, const std::function<int64_t()>& load) {

@@ -25,7 +25,8 @@ class RunningWeekPoints {
 
   // The user's points in the week; load() reads them from the store when they are not known.
   int64_t points(int64_t userId, int64_t week, const std::function<int64_t()>& load);
-  // After a committed write: the user's points in the week as the store returned them.
+  // The user's points in the week as the store gave them: after a committed write, or read when the
+  // server starts.
   void noteWrite(int64_t userId, int64_t week, int64_t points);
 
  private:

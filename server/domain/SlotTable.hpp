@@ -41,13 +41,17 @@ class SlotTable {
     return nullptr;
   }
 
-  // A place in the hash's set for a new entry: an empty one, or else the one given up for it.
-  Entry& claim(uint64_t hash) {
+  // The place for the entry that matches: its own, else an empty one of the hash's set, else the
+  // one given up for it. One walk over the set, as a fill of the whole table makes one per entry.
+  template <class Matches>
+  Entry& place(uint64_t hash, Matches matches) {
     Entry* set = setOf(hash);
+    Entry* empty = nullptr;
     for (size_t i = 0; i < WAYS; ++i) {
-      if (isEmpty(set[i])) return set[i];
+      if (matches(set[i])) return set[i];
+      if (empty == nullptr && isEmpty(set[i])) empty = &set[i];
     }
-    return set[(hash >> 32) % WAYS];
+    return empty != nullptr ? *empty : set[(hash >> 32) % WAYS];
   }
 
   void clear() { std::memset(static_cast<void*>(entries_), 0, sets_ * WAYS * sizeof(Entry)); }

@@ -42,6 +42,9 @@ class Store {
   virtual CreateUserResult createUser(const std::string& deviceId, const std::string& username,
                                       const UserNameKeys& name, int64_t nowMillis) = 0;
   virtual int64_t userCount() = 0;
+  // A page of the accounts for the caches a server fills when it starts: those with an id above
+  // afterUserId, by id, at most limit, each with its points in the week as weeklyPoints gives them.
+  virtual std::vector<KnownPlayer> playersAfter(int64_t afterUserId, int64_t week, int limit) = 0;
   // Bulk load of accounts with points in one week, in one transaction (benchmarks and tests).
   virtual void seedPlayers(const std::vector<SeedPlayer>& players) = 0;
 

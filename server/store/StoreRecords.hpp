@@ -18,6 +18,14 @@ struct UserRecord {
   int64_t createdAtMillis = 0;
 };
 
+// An account as the caches of a starting server are filled with: its device, and its points in
+// one week (0 without).
+struct KnownPlayer {
+  int64_t id = 0;
+  std::string deviceId;
+  int64_t weeklyPoints = 0;
+};
+
 // What a new name is compared by: its key (see UserNames::key), unique among the names created
 // since it was introduced, and its confusable skeleton, which no new name may share with any
 // account's.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "server/domain/DeviceAccounts.hpp"
+#include "server/domain/PlayerCacheFill.hpp"
 #include "server/domain/RunningWeekPoints.hpp"
 #include "server/domain/SlotTable.hpp"
 #include "server/store/sqlite/SqliteStore.hpp"
@@ -28,7 +29,7 @@ TEST(SlotTable, AFullSetGivesUpAnOldEntryForANewOneAndNeverAnswersWithAnother) {
   SlotTable<Entry> table(32);
   constexpr int64_t KEYS = 500;
   for (int64_t key = 1; key <= KEYS; ++key) {
-    Entry& place = table.claim(static_cast<uint64_t>(key));
+    Entry& place = table.place(static_cast<uint64_t>(key), [key](const Entry& e) { return e.key == key; });
     place = Entry{key, key * 10};
   }
   int kept = 0;
@@ -76,6 +77,43 @@ TEST(DeviceAccounts, EveryDeviceFindsItsOwnAccountAlsoBeyondTheBoundAndWithALong
     }
     EXPECT_EQ(accounts.userId(longId), store.userByDeviceId(longId)->id);
     EXPECT_EQ(accounts.userId("device-unknown"), std::nullopt);
+  }
+}
+
+// The caches answer from what the fill read: their own store is empty, so any answer for a
+// seeded player came from the fill; past the limit players are left to the store. A value a
+// write left before the fill read the store stays when the store's is smaller.
+TEST(PlayerCacheFill, TheFilledCachesAnswerForTheFirstAccountsUpToTheLimit) {
+  TempDir dir;
+  SqliteStore seeded((dir.path() / "seeded.db").string());
+  SqliteStore empty((dir.path() / "empty.db").string());
+  constexpr int PLAYERS = 2500;
+  std::vector<SeedPlayer> players;
+  for (int i = 0; i < PLAYERS; ++i) {
+    players.push_back({deviceOf(i), "p" + std::to_string(i), "p" + std::to_string(i), WEEK, i % 3 == 0 ? 0 : i, 0});
+  }
+  seeded.seedPlayers(players);
+  for (size_t limit : {size_t{PLAYERS}, size_t{1000}}) {
+    SCOPED_TRACE(limit);
+    DeviceAccounts accounts(empty, PLAYERS * 2);
+    RunningWeekPoints points(true, PLAYERS * 2);
+    int64_t written = seeded.userByDeviceId(deviceOf(2))->id;
+    points.noteWrite(written, WEEK, 1000000);
+    PlayerCacheFill fill(seeded, accounts, points, limit, 300);
+    EXPECT_EQ(fill.fill(WEEK), limit);
+    for (int i = 0; i < PLAYERS; ++i) {
+      std::optional<int64_t> id = accounts.userId(deviceOf(i));
+      if (static_cast<size_t>(i) >= limit) {
+        EXPECT_EQ(id, std::nullopt) << i;
+        continue;
+      }
+      ASSERT_EQ(id, seeded.userByDeviceId(deviceOf(i))->id) << i;
+      int64_t expected = *id == written ? 1000000 : (i % 3 == 0 ? 0 : i);
+      EXPECT_EQ(points.points(*id, WEEK, [] {
+        ADD_FAILURE() << "read from the store";
+        return int64_t{-1};
+      }), expected) << i;
+    }
   }
 }
 

@@ -347,4 +347,30 @@ TEST_P(StoreContractTest, SeededPlayersAppearInTheirWeek) {
   EXPECT_EQ(top[99].points, 50);
 }
 
+// The pages a starting server fills its caches from: every account once, by id, with its points
+// in the asked week only (0 without, also when it has points in another week).
+TEST_P(StoreContractTest, PlayersAfterPagesEveryAccountByIdWithItsPointsInTheWeek) {
+  std::vector<int64_t> ids;
+  for (int i = 0; i < 7; ++i) ids.push_back(newUser("device-" + std::to_string(i), "player" + std::to_string(i)));
+  store().addFreePlayGame(ids[1], 100, 14, 40, 10, 5000);
+  store().addChallengePoints(ids[4], 100, 14, 300, 5000);
+  store().addFreePlayGame(ids[5], 93, 13, 70, 10, 5000);
+  std::vector<KnownPlayer> seen;
+  int64_t after = 0;
+  for (;;) {
+    std::vector<KnownPlayer> page = store().playersAfter(after, 14, 3);
+    ASSERT_LE(page.size(), 3u);
+    if (page.empty()) break;
+    seen.insert(seen.end(), page.begin(), page.end());
+    after = page.back().id;
+  }
+  ASSERT_EQ(seen.size(), ids.size());
+  for (size_t i = 0; i < ids.size(); ++i) {
+    EXPECT_EQ(seen[i].id, ids[i]);
+    EXPECT_EQ(seen[i].deviceId, "device-" + std::to_string(i));
+    EXPECT_EQ(seen[i].weeklyPoints, i == 1 ? 40 : i == 4 ? 300 : 0) << i;
+  }
+  EXPECT_TRUE(store().playersAfter(ids.back(), 14, 3).empty());
+}
+
 }  // namespace peelora::server::testing

@@ -28,6 +28,10 @@ const Statement STATEMENTS[] = {
      "INSERT INTO users (device_id, username, username_key, name_skeleton, created_at) VALUES ($1, $2, $3, $4, $5) "
      "ON CONFLICT DO NOTHING RETURNING id, device_id, username, is_premium, created_at"},
     {"user_count", "SELECT count(*) FROM users"},
+    // $1 after this id, $2 week, $3 limit.
+    {"players_after",
+     "SELECT u.id, u.device_id, COALESCE(w.points, 0) FROM users u "
+     "LEFT JOIN weekly_points w ON w.week = $2 AND w.user_id = u.id WHERE u.id > $1 ORDER BY u.id LIMIT $3"},
     // $1 device ids, $2 names, $3 name keys, $4 name skeletons, $5 weeks, $6 points, $7 reached-at times.
     {"seed_players",
      "WITH input AS ("

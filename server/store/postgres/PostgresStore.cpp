@@ -145,6 +145,17 @@ int64_t PostgresStore::userCount() {
   });
 }
 
+std::vector<KnownPlayer> PostgresStore::playersAfter(int64_t afterUserId, int64_t week, int limit) {
+  return run("player list", [&](pqxx::connection& connection) {
+    pqxx::nontransaction tx(connection);
+    std::vector<KnownPlayer> players;
+    for (const pqxx::row& row : tx.exec_prepared("players_after", afterUserId, week, std::max(limit, 0))) {
+      players.push_back(KnownPlayer{row[0].as<int64_t>(), row[1].as<std::string>(), row[2].as<int64_t>()});
+    }
+    return players;
+  });
+}
+
 void PostgresStore::seedPlayers(const std::vector<SeedPlayer>& players) {
   if (players.empty()) return;
   std::vector<std::string> deviceIds, usernames, usernameKeys, skeletons;

@@ -27,6 +27,7 @@ class PostgresStore final : public Store {
   CreateUserResult createUser(const std::string& deviceId, const std::string& username,
                               const UserNameKeys& name, int64_t nowMillis) override;
   int64_t userCount() override;
+  std::vector<KnownPlayer> playersAfter(int64_t afterUserId, int64_t week, int limit) override;
   void seedPlayers(const std::vector<SeedPlayer>& players) override;
 
   std::vector<RankedPlayer> weeklyTop(int64_t week, int limit) override;

@@ -122,6 +122,28 @@ int64_t SqliteStore::userCount() {
   return statement.step() ? statement.columnInt(0) : 0;
 }
 
+std::vector<KnownPlayer> SqliteStore::playersAfter(int64_t afterUserId, int64_t week, int limit) {
+  auto reader = readers_.acquire();
+  SqliteStatement users =
+      reader->statement("SELECT id, device_id FROM users WHERE id > ?1 ORDER BY id LIMIT ?2");
+  users.bind(1, afterUserId).bind(2, int64_t{limit});
+  std::vector<KnownPlayer> players;
+  while (users.step()) players.push_back(KnownPlayer{users.columnInt(0), users.columnText(1), 0});
+  if (players.empty()) return players;
+  // The week's points of the same ids in their key's order, merged in: a join would look each
+  // player up in the week's rows alone, five times slower over a million accounts.
+  SqliteStatement points = reader->statement(
+      "SELECT user_id, points FROM weekly_points WHERE week = ?1 AND user_id > ?2 AND user_id <= ?3 ORDER BY user_id");
+  points.bind(1, week).bind(2, afterUserId).bind(3, players.back().id);
+  auto player = players.begin();
+  while (points.step()) {
+    int64_t userId = points.columnInt(0);
+    while (player != players.end() && player->id < userId) ++player;
+    if (player != players.end() && player->id == userId) player->weeklyPoints = points.columnInt(1);
+  }
+  return players;
+}
+
 void SqliteStore::seedPlayers(const std::vector<SeedPlayer>& players) {
   writer_->write([&](SqliteConnection& connection) {
     for (const SeedPlayer& player : players) {
