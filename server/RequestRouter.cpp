@@ -194,13 +194,12 @@ HttpResponse RequestRouter::runFunction(const FunctionRegistry::Entry& entry, co
     static const nlohmann::json NO_DATA;
     auto data = parsed.find("data");
     Arguments arguments(data == parsed.end() ? NO_DATA : *data);
-    std::string result = entry.handler(arguments);
-    std::string reply;
-    reply.reserve(result.size() + 11);
-    reply += R"({"result":)";
-    reply += result;
-    reply += '}';
-    return json(200, std::move(reply));
+    FunctionResult result = entry.handler(arguments);
+    HttpResponse reply = json(200, R"({"result":)" + result.text);
+    reply.sharedBody = std::move(result.shared);
+    reply.bodyEnd = std::move(result.tail);
+    reply.bodyEnd += '}';
+    return reply;
   });
 }
 

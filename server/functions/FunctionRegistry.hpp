@@ -2,17 +2,27 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "server/functions/Arguments.hpp"
 
 namespace peelora::server {
 
+// The JSON text of a function's result: text, then *shared when set, then tail. shared is a text
+// kept ready for many replies (the top list), sent as it is without a copy.
+struct FunctionResult {
+  std::string text;
+  std::shared_ptr<const std::string> shared;
+  std::string tail;
+};
+
 // The callable functions by name. A handler returns the JSON text of its result ("null" for no
 // data) or throws FunctionError; texts let a cached reply part be used without serialising it again.
 class FunctionRegistry {
  public:
-  using Handler = std::function<std::string(const Arguments&)>;
+  using Handler = std::function<FunctionResult(const Arguments&)>;
+  using TextHandler = std::function<std::string(const Arguments&)>;
   struct Entry {
     Handler handler;
     // True for functions that write: they run on the worker pool, where waiting for the disk does
@@ -21,6 +31,7 @@ class FunctionRegistry {
   };
 
   void add(const std::string& name, Handler handler, bool writes);
+  void add(const std::string& name, TextHandler handler, bool writes);
   const Entry* find(const std::string& name) const;
 
  private:

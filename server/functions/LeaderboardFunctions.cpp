@@ -7,7 +7,8 @@
 namespace peelora::server {
 
 void LeaderboardFunctions::registerIn(FunctionRegistry& registry, BackendContext& context) {
-  registry.add("weeklyTop100", [&context](const Arguments& a) { return weeklyTop100(context, a); }, false);
+  registry.add("weeklyTop100", FunctionRegistry::Handler([&context](const Arguments& a) { return weeklyTop100(context, a); }),
+               false);
   registry.add("previousWeekTopUsers", [&context](const Arguments&) { return previousWeekTopUsers(context); }, false);
 }
 
@@ -69,7 +70,7 @@ TopListCache::Built LeaderboardFunctions::buildList(BackendContext& context, con
   return built;
 }
 
-std::string LeaderboardFunctions::weeklyTop100(BackendContext& context, const Arguments& arguments) {
+FunctionResult LeaderboardFunctions::weeklyTop100(BackendContext& context, const Arguments& arguments) {
   std::string deviceId = arguments.deviceId("userId");
   int64_t now = context.clock.nowSeconds();
   int64_t week = Calendar::week(now);
@@ -78,14 +79,7 @@ std::string LeaderboardFunctions::weeklyTop100(BackendContext& context, const Ar
   int64_t points = userId ? context.runningWeekPoints.points(*userId, week, [&] {
     return context.store.weeklyPoints(*userId, week);
   }) : 0;
-  std::string reply;
-  reply.reserve(list->size() + 48);
-  reply += R"({"topPlayers":)";
-  reply += *list;
-  reply += R"(,"playerPoints":)";
-  reply += std::to_string(points);
-  reply += '}';
-  return reply;
+  return FunctionResult{R"({"topPlayers":)", std::move(list), R"(,"playerPoints":)" + std::to_string(points) + "}"};
 }
 
 std::string LeaderboardFunctions::previousWeekTopUsers(BackendContext& context) {

@@ -19,7 +19,7 @@ class LeaderboardFunctions {
                                int64_t weeklyPoints, int64_t nowMillis);
 
  private:
-  static std::string weeklyTop100(BackendContext& context, const Arguments& arguments);
+  static FunctionResult weeklyTop100(BackendContext& context, const Arguments& arguments);
   static std::string previousWeekTopUsers(BackendContext& context);
   // The list's players as user objects; each carries its points of listWeek as its weeklyPoints.
   static TopListCache::Built buildList(BackendContext& context, const std::vector<RankedPlayer>& top, int64_t listWeek,

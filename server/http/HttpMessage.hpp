@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +28,12 @@ struct HttpResponse {
   std::vector<std::pair<std::string, std::string>> headers;
   // HEAD: send the headers (with the length of body) but not the body.
   bool omitBody = false;
+  // The body goes on with *sharedBody when set, then bodyEnd: a text kept ready for many answers
+  // (the top list) goes out as it is, without a copy.
+  std::shared_ptr<const std::string> sharedBody;
+  std::string bodyEnd;
+
+  std::size_t bodySize() const { return body.size() + (sharedBody ? sharedBody->size() : 0) + bodyEnd.size(); }
 };
 
 // Called exactly once per request, from any thread.

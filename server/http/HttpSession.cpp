@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "server/ServerLog.hpp"
+#include "server/http/HttpResponseHead.hpp"
 
 namespace peelora::server {
 
@@ -33,12 +34,16 @@ HttpSession::HttpSession(asio::ip::tcp::socket socket, const HttpServerSettings&
       buffer_(settings.headerLimit + settings.framingLimit),
       settings_(settings),
       handler_(handler),
-      tracker_(tracker) {}
+      tracker_(tracker) {
+  beast::error_code noPeer;
+  auto peer = stream_.socket().remote_endpoint(noPeer);
+  if (!noPeer) peerAddress_ = peer.address().to_string();
+}
 
 HttpSession::~HttpSession() { tracker_.remove(this); }
 
 void HttpSession::run() {
-  tracker_.add(this, weak_from_this());
+  tracker_.add(this, weak_from_this(), idle_);
   asio::dispatch(stream_.get_executor(), [self = shared_from_this()] {
     self->contained([&] { self->awaitRequest(); });
   });
@@ -80,7 +85,7 @@ void HttpSession::awaitRequest() {
   headerBytes_ = 0;
   if (buffer_.size() > 0) return onFirstBytes({}, 0);  // the client sent it along with the last one
   // Only the wait for the first byte runs on the idle time-out; the request's own time starts then.
-  tracker_.markIdle(this);
+  idle_.markIdle();
   stream_.expires_after(settings_.idleTimeout);
   stream_.async_read_some(buffer_.prepare(std::min<std::size_t>(4096, buffer_.max_size())),
                           [self = shared_from_this()](beast::error_code error, std::size_t bytes) {
@@ -90,7 +95,7 @@ void HttpSession::awaitRequest() {
 
 void HttpSession::onFirstBytes(beast::error_code error, std::size_t bytes) {
   buffer_.commit(bytes);
-  tracker_.markBusy(this);
+  idle_.markBusy();
   if (error || state_ == State::CLOSED) return close();
   state_ = State::READING;
   stream_.expires_after(settings_.readTimeout);
@@ -174,9 +179,7 @@ void HttpSession::handle() {
   if (auto found = message.find("X-CSRF-Token"); found != message.end()) {
     request.csrfToken = std::string(found->value());
   }
-  beast::error_code noPeer;
-  auto peer = stream_.socket().remote_endpoint(noPeer);
-  if (!noPeer) request.peerAddress = peer.address().to_string();
+  request.peerAddress = peerAddress_;
   // The guard keeps the threads running until the answer, which may come from a worker thread, is written.
   auto respond = [self = shared_from_this(), keepAlive, head,
                   guard = asio::make_work_guard(stream_.get_executor())](HttpResponse&& response) mutable {
@@ -209,35 +212,24 @@ void HttpSession::send(HttpResponse&& response, bool keepAlive) {
   if (state_ == State::CLOSED) return;
   state_ = State::WRITING;
   keepAlive = keepAlive && !stopping_;
-  response_ = std::make_shared<http::response<http::string_body>>(static_cast<http::status>(response.status), 11);
-  auto& message = *response_;
-  message.set(http::field::server, "peelora-server");
-  message.set(http::field::content_type, response.contentType);
-  for (auto& [name, value] : response.headers) message.set(name, value);
-  message.keep_alive(keepAlive);
-  if (response.omitBody) {
-    if (response.status != 304) message.content_length(response.body.size());
-  } else {
-    message.body() = std::move(response.body);
-    message.prepare_payload();
+  response_ = std::move(response);
+  head_.clear();
+  HttpResponseHead::write(response_, keepAlive, head_);
+  std::array<asio::const_buffer, 4> buffers{asio::buffer(head_)};
+  if (!response_.omitBody) {
+    buffers[1] = asio::buffer(response_.body);
+    if (response_.sharedBody) buffers[2] = asio::buffer(*response_.sharedBody);
+    buffers[3] = asio::buffer(response_.bodyEnd);
   }
   stream_.expires_after(settings_.readTimeout);
-  auto write = [self = shared_from_this(), keepAlive](beast::error_code error, std::size_t) {
+  asio::async_write(stream_, buffers, [self = shared_from_this(), keepAlive](beast::error_code error, std::size_t) {
     self->contained([&] {
       if (error) return self->close();
       if (!keepAlive) return self->lingerClose();
-      self->response_.reset();
+      self->response_ = HttpResponse{};
       self->awaitRequest();
     });
-  };
-  if (response.omitBody) {
-    auto serializer = std::make_shared<http::response_serializer<http::string_body>>(message);
-    http::async_write_header(stream_, *serializer, [serializer, write](beast::error_code error, std::size_t n) {
-      write(error, n);
-    });
-  } else {
-    http::async_write(stream_, message, write);
-  }
+  });
 }
 
 void HttpSession::lingerClose() {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "server/http/HttpMessage.hpp"
 #include "server/http/HttpServerSettings.hpp"
@@ -54,11 +55,14 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   boost::beast::tcp_stream stream_;
   boost::beast::flat_buffer buffer_;
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
-  std::shared_ptr<boost::beast::http::response<boost::beast::http::string_body>> response_;
+  HttpResponse response_;  // the answer being written, and its head
+  std::string head_;
   std::array<char, 4096> drain_{};
   const HttpServerSettings& settings_;
   const HttpHandler& handler_;
   HttpSessionTracker& tracker_;
+  HttpSessionTracker::IdleSince idle_;
+  std::string peerAddress_;  // the client's IP address, read once per connection
   State state_ = State::IDLE;
   bool stopping_ = false;
   // Bytes of the current request the parser took, and how many of them the header was.

@@ -2,35 +2,15 @@
 
 namespace peelora::server {
 
-void HttpSessionTracker::add(HttpSession* session, std::weak_ptr<HttpSession> handle) {
+void HttpSessionTracker::add(HttpSession* session, std::weak_ptr<HttpSession> handle, IdleSince& idle) {
+  idle.markIdle();
   std::lock_guard lock(mutex_);
-  Entry& entry = sessions_[session];
-  entry.handle = std::move(handle);
-  // A new connection waits for its first request: it can make room at once, before its thread ran.
-  entry.idle = idle_.insert(idle_.end(), session);
-  entry.isIdle = true;
+  sessions_[session] = Entry{std::move(handle), &idle};
 }
 
 void HttpSessionTracker::remove(HttpSession* session) {
   std::lock_guard lock(mutex_);
-  auto found = sessions_.find(session);
-  if (found == sessions_.end()) return;
-  unmarkIdle(found->second);
-  sessions_.erase(found);
-  if (sessions_.empty()) empty_.notify_all();
-}
-
-void HttpSessionTracker::markIdle(HttpSession* session) {
-  std::lock_guard lock(mutex_);
-  auto found = sessions_.find(session);
-  if (found == sessions_.end() || found->second.isIdle) return;
-  found->second.idle = idle_.insert(idle_.end(), session);
-  found->second.isIdle = true;
-}
-
-void HttpSessionTracker::markBusy(HttpSession* session) {
-  std::lock_guard lock(mutex_);
-  if (auto found = sessions_.find(session); found != sessions_.end()) unmarkIdle(found->second);
+  if (sessions_.erase(session) > 0 && sessions_.empty()) empty_.notify_all();
 }
 
 std::size_t HttpSessionTracker::size() {
@@ -40,12 +20,21 @@ std::size_t HttpSessionTracker::size() {
 
 std::shared_ptr<HttpSession> HttpSessionTracker::takeLongestIdle() {
   std::lock_guard lock(mutex_);
-  while (!idle_.empty()) {
-    Entry& entry = sessions_.at(idle_.front());
-    unmarkIdle(entry);
-    if (auto session = entry.handle.lock()) return session;
+  for (;;) {
+    Entry* longest = nullptr;
+    int64_t longestSince = 0;
+    for (auto& [raw, entry] : sessions_) {
+      int64_t since = entry.idle->since_.load(std::memory_order_relaxed);
+      if (since != 0 && (longest == nullptr || since < longestSince)) {
+        longest = &entry;
+        longestSince = since;
+      }
+    }
+    if (longest == nullptr) return nullptr;
+    // Taken unless its connection began a request meanwhile; then the next one is looked for.
+    if (!longest->idle->since_.compare_exchange_strong(longestSince, 0)) continue;
+    if (auto session = longest->handle.lock()) return session;
   }
-  return nullptr;
 }
 
 std::vector<std::shared_ptr<HttpSession>> HttpSessionTracker::live() {
@@ -55,12 +44,6 @@ std::vector<std::shared_ptr<HttpSession>> HttpSessionTracker::live() {
     if (auto session = entry.handle.lock()) result.push_back(std::move(session));
   }
   return result;
-}
-
-void HttpSessionTracker::unmarkIdle(Entry& entry) {
-  if (!entry.isIdle) return;
-  idle_.erase(entry.idle);
-  entry.isIdle = false;
 }
 
 }  // namespace peelora::server

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
-#include <list>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -13,16 +15,30 @@ namespace peelora::server {
 class HttpSession;
 
 // The open connections, so that a stop can reach each of them and wait until all are gone, and
-// the ones waiting for a request in the order they became idle, so that at the connection cap the
-// longest idle one makes room for a new connection.
+// since when each one waits for a request, so that at the connection cap the longest idle one
+// makes room for a new connection.
+//
+// A connection marks itself idle and busy on every request through its own IdleSince, without
+// the tracker's lock; only the rare search for the longest idle one walks all connections.
 class HttpSessionTracker {
  public:
-  void add(HttpSession* session, std::weak_ptr<HttpSession> handle);
+  // When a connection began to wait for a request; 0 while it is busy with one.
+  class IdleSince {
+   public:
+    void markIdle() { since_.store(now(), std::memory_order_relaxed); }
+    void markBusy() { since_.store(0, std::memory_order_relaxed); }
+
+   private:
+    friend class HttpSessionTracker;
+    static int64_t now() { return std::chrono::steady_clock::now().time_since_epoch().count() + 1; }
+    std::atomic<int64_t> since_{0};
+  };
+
+  // The session is idle from now on (a new connection can make room at once, before its thread ran).
+  void add(HttpSession* session, std::weak_ptr<HttpSession> handle, IdleSince& idle);
   void remove(HttpSession* session);
-  void markIdle(HttpSession* session);
-  void markBusy(HttpSession* session);
   std::size_t size();
-  // Takes the longest idle session out of the idle order; null when none is idle.
+  // Marks the longest idle session busy and returns it; null when none is idle.
   std::shared_ptr<HttpSession> takeLongestIdle();
   std::vector<std::shared_ptr<HttpSession>> live();
   // True when every session ended before the deadline.
@@ -35,15 +51,12 @@ class HttpSessionTracker {
  private:
   struct Entry {
     std::weak_ptr<HttpSession> handle;
-    std::list<HttpSession*>::iterator idle;
-    bool isIdle = false;
+    IdleSince* idle = nullptr;
   };
-  void unmarkIdle(Entry& entry);
 
   std::mutex mutex_;
   std::condition_variable empty_;
   std::unordered_map<HttpSession*, Entry> sessions_;
-  std::list<HttpSession*> idle_;  // oldest first
 };
 
 }  // namespace peelora::server

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "server/http/ConnectionCap.hpp"
+#include "server/http/HttpResponseHead.hpp"
 #include "tests/server/TestHttpClient.hpp"
 
 #include <utility>  // before Asio
@@ -17,6 +18,8 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/read.hpp>
 #include <boost/asio/write.hpp>
+#include <boost/beast/core/buffers_to_string.hpp>
+#include <boost/beast/http.hpp>
 
 namespace peelora::server::testing {
 
@@ -272,6 +275,57 @@ TEST(HttpServer, AtTheCapWithEveryConnectionBusyANewOneIsClosed) {
     }
   }
   EXPECT_EQ(status, 200);
+}
+
+// The head written by hand is byte for byte what the generic serializer wrote for the same answer
+// (status line and reason, the fields in their order, a repeated name's last value, the length of
+// a body in pieces, none for a 304 without its body, "Connection: close").
+TEST(HttpResponseHead, IsWhatTheGenericSerializerWrites) {
+  namespace http = boost::beast::http;
+  struct Case {
+    const char* name;
+    HttpResponse response;
+    bool keepAlive;
+  };
+  auto shared = std::make_shared<const std::string>("[1,2,3]");
+  std::vector<Case> cases = {
+      {"plain", HttpResponse{200, "application/json", R"({"status":"ok"})", {}, false}, true},
+      {"empty body, closing", HttpResponse{404, "text/plain; charset=utf-8", "", {}, false}, false},
+      {"headers, a repeated name", HttpResponse{405, "application/json", "{}", {{"Allow", "GET"}, {"X-A", "1"}, {"allow", "POST"}}, false}, true},
+      {"HEAD", HttpResponse{200, "text/html", "<p>page</p>", {{"ETag", "\"1\""}}, true}, true},
+      {"304", HttpResponse{304, "text/html", "", {{"ETag", "\"1\""}, {"Cache-Control", "no-cache"}}, true}, true},
+      {"in pieces", HttpResponse{200, "application/json", R"({"a":)", {}, false, shared, "}"}, false},
+      {"an unusual status", HttpResponse{599, "application/json", "x", {}, false}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    http::response<http::string_body> message(static_cast<http::status>(c.response.status), 11);
+    message.set(http::field::server, "peelora-server");
+    message.set(http::field::content_type, c.response.contentType);
+    for (const auto& [name, value] : c.response.headers) message.set(name, value);
+    message.keep_alive(c.keepAlive);
+    std::string whole = c.response.body + (c.response.sharedBody ? *c.response.sharedBody : "") + c.response.bodyEnd;
+    if (c.response.omitBody) {
+      if (c.response.status != 304) message.content_length(whole.size());
+    } else {
+      message.body() = whole;
+      message.prepare_payload();
+    }
+    http::response_serializer<http::string_body> serializer(message);
+    serializer.split(true);
+    std::string expected;
+    boost::system::error_code error;
+    while (!serializer.is_header_done()) {
+      serializer.next(error, [&](boost::system::error_code&, const auto& buffers) {
+        expected += boost::beast::buffers_to_string(buffers);
+        serializer.consume(boost::asio::buffer_size(buffers));
+      });
+      ASSERT_FALSE(error);
+    }
+    std::string head;
+    HttpResponseHead::write(c.response, c.keepAlive, head);
+    EXPECT_EQ(head, expected);
+  }
 }
 
 TEST(ConnectionCap, StaysBelowTheDescriptorLimit) {
