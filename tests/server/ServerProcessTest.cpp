@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <utility>  // before Asio
 
 #include <boost/asio/ip/tcp.hpp>
@@ -116,6 +119,58 @@ TEST_F(ServerProcessTest, AnsweredWritesSurviveAKillAndARestart) {
   EXPECT_NE(stats.out.find("restart_event: 1"), std::string::npos) << stats.out;
   EXPECT_NE(stats.out.find("exception TimeoutError: slow"), std::string::npos) << stats.out;
   EXPECT_NE(stats.out.find("players: 1"), std::string::npos) << stats.out;
+}
+
+TEST_F(ServerProcessTest, WritesAnsweredUnderLoadUntilAKillAreThereExactlyOnceAfterTheRestart) {
+  waitUntilClearOfMidnight();
+  constexpr int PLAYERS = 8;
+  constexpr int COUNTED = 10;  // free-play games a day that count
+  std::vector<int> answered(PLAYERS, 0);
+  std::vector<int> sent(PLAYERS, 0);
+  {
+    ServerProcess server(serveArguments());
+    for (int p = 0; p < PLAYERS; ++p) {
+      TestHttpClient client(server.port());
+      std::string device = "device-load-" + std::to_string(p);
+      ASSERT_EQ(client.result("createUser", {{"username", "Loaded" + std::to_string(p)}, {"deviceId", device}})["status"],
+                "CREATED");
+    }
+    std::atomic<bool> killed{false};
+    std::vector<std::thread> players;
+    for (int p = 0; p < PLAYERS; ++p) {
+      players.emplace_back([&, p] {
+        TestHttpClient client(server.port());
+        json game = {{"userId", "device-load-" + std::to_string(p)}, {"pointsToAdd", 1}, {"pointsSource", "FREE-PLAY"}};
+        while (!killed) {
+          ++sent[p];
+          try {
+            if (client.call("addPointsToUser", game).status != 200) return;
+          } catch (const std::exception&) {
+            return;  // the server is gone
+          }
+          ++answered[p];
+        }
+      });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(server.stop(SIGKILL), 128 + SIGKILL);
+    killed = true;
+    for (std::thread& player : players) player.join();
+  }
+  ServerProcess again(serveArguments());
+  TestHttpClient client(again.port());
+  for (int p = 0; p < PLAYERS; ++p) {
+    SCOPED_TRACE("player " + std::to_string(p));
+    std::string device = "device-load-" + std::to_string(p);
+    ASSERT_GT(answered[p], 0);
+    // A player has one write in flight at a time: the one cut off by the kill may or may not be there.
+    int games = client.result("addPointsToUser", {{"userId", device}, {"pointsToAdd", 0}, {"pointsSource", "FREE-PLAY"}})
+                    ["freePlayDailyCount"].get<int>() - 1;
+    EXPECT_GE(games, answered[p]);
+    EXPECT_LE(games, sent[p]);
+    EXPECT_EQ(client.result("getUserByDeviceId", {{"userId", device}})["currentWeeklyPoints"], std::min(games, COUNTED));
+  }
+  again.stop(SIGTERM);
 }
 
 TEST_F(ServerProcessTest, StatsShowsClientTextWithItsControlCharactersEscaped) {

@@ -164,6 +164,8 @@ CREATE INDEX analytics_events_name ON analytics_events (name, id);
 ALTER TABLE users ALTER COLUMN username_key TYPE text COLLATE "C";
 )sql",
      nullptr},
+    // Version 5 adds the bookkeeping of the SQLite file's own points log; nothing changes here.
+    {"SELECT 1", nullptr},
 };
 
 constexpr int MIGRATION_COUNT = static_cast<int>(sizeof(MIGRATIONS) / sizeof(MIGRATIONS[0]));

@@ -152,6 +152,15 @@ CREATE INDEX users_created ON users (created_at);
 CREATE INDEX analytics_events_name_time ON analytics_events (name, received_at);
 )sql",
      nullptr},
+    // The points log in front of the file (SqlitePointsLog): the last record applied, written in
+    // the transaction that applies it. PostgreSQL has no such log; its version 5 changes nothing.
+    {R"sql(
+CREATE TABLE points_log (
+  applied_seq INTEGER NOT NULL
+);
+INSERT INTO points_log (applied_seq) VALUES (0);
+)sql",
+     nullptr},
 };
 
 constexpr int MIGRATION_COUNT = static_cast<int>(sizeof(MIGRATIONS) / sizeof(MIGRATIONS[0]));

@@ -1,8 +1,14 @@
 #include "server/store/sqlite/SqliteStore.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <thread>
 
+#include "server/ServerLog.hpp"
 #include "server/domain/UserNames.hpp"
 #include "server/store/StoreError.hpp"
 #include "server/store/sqlite/SqliteSchema.hpp"
@@ -38,18 +44,6 @@ int64_t weeklyPointsOn(SqliteConnection& connection, int64_t userId, int64_t wee
   return statement.step() ? statement.columnInt(0) : 0;
 }
 
-// Adds points to the week and moves reachedAt, since the player reached the new total just now.
-int64_t addWeeklyPoints(SqliteConnection& connection, int64_t userId, int64_t week, int64_t points, int64_t nowMillis) {
-  if (points <= 0) return weeklyPointsOn(connection, userId, week);
-  SqliteStatement statement = connection.statement(
-      "INSERT INTO weekly_points (week, user_id, points, reached_at) VALUES (?1, ?2, ?3, ?4) "
-      "ON CONFLICT (week, user_id) DO UPDATE SET points = points + excluded.points, reached_at = excluded.reached_at "
-      "RETURNING points");
-  statement.bind(1, week).bind(2, userId).bind(3, points).bind(4, nowMillis);
-  if (!statement.step()) throw StoreError("weekly points were not written");
-  return statement.columnInt(0);
-}
-
 int64_t freePlayGames(SqliteConnection& connection, int64_t userId, int64_t day) {
   SqliteStatement statement = connection.statement("SELECT games FROM free_play_days WHERE user_id = ?1 AND day = ?2");
   statement.bind(1, userId).bind(2, day);
@@ -58,13 +52,66 @@ int64_t freePlayGames(SqliteConnection& connection, int64_t userId, int64_t day)
 
 }  // namespace
 
+namespace {
+
+std::string systemError() { return std::strerror(errno); }
+
+// An existing file's data to disk; a missing file is nothing to flush.
+void flushFile(const std::string& path) {
+  int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) return;
+  if (fd < 0 || fdatasync(fd) != 0) {
+    std::string reason = systemError();
+    if (fd >= 0) close(fd);
+    throw StoreError("cannot flush " + path + ": " + reason);
+  }
+  close(fd);
+}
+
+SqlitePendingPoints::Loaders pendingLoaders(SqliteReaderPool& readers) {
+  return {[&readers](int64_t userId, int64_t day) {
+            auto reader = readers.acquire();
+            SqliteStatement statement = reader->statement(
+                "SELECT (SELECT games FROM free_play_days WHERE user_id = ?1 AND day = ?2), "
+                "EXISTS (SELECT 1 FROM challenge_points WHERE user_id = ?1 AND day = ?2)");
+            statement.bind(1, userId).bind(2, day);
+            if (!statement.step()) throw StoreError("the day's games were not read");
+            return SqlitePendingPoints::DayState{statement.columnInt(0), statement.columnBool(1)};
+          },
+          [&readers](int64_t userId, int64_t week) {
+            auto reader = readers.acquire();
+            return SqlitePendingPoints::WeekState{weeklyPointsOn(*reader, userId, week)};
+          }};
+}
+
+PointsRecord pointsRecord(PointsRecord::Kind kind, int64_t userId, int64_t day, int64_t week, int64_t points,
+                          int64_t nowMillis, const PointsOutcome& outcome) {
+  PointsRecord record;
+  record.kind = kind;
+  record.added = outcome.added;
+  record.userId = userId;
+  record.day = day;
+  record.week = week;
+  record.points = points;
+  record.atMillis = nowMillis;
+  record.freePlayCount = outcome.freePlayCount;
+  record.weeklyPoints = outcome.weeklyPoints;
+  return record;
+}
+
+}  // namespace
+
 SqliteStore::SqliteStore(const std::string& path, size_t readers)
     : path_(path),
-      writer_(std::make_unique<SqliteWriter>(openWriter(path), path + "-wal",
-                                             [this](SqliteConnection& writer) {
-                                               checkpointer_->finishBetweenWrites(writer);
-                                             })),
-      readers_(path, readers > 0 ? readers : std::max(4u, std::thread::hardware_concurrency())) {}
+      readers_(path, readers > 0 ? readers : std::max(4u, std::thread::hardware_concurrency())),
+      pending_(pendingLoaders(readers_)) {
+  std::unique_ptr<SqliteConnection> writer = openWriter(path);
+  openPointsLog(*writer);
+  writer_ = std::make_unique<SqliteWriter>(
+      std::move(writer), path + "-wal",
+      [this](SqliteConnection& connection) { checkpointer_->finishBetweenWrites(connection); }, applier_.get());
+  if (pointsLog_) pointsLog_->onAppend([writer = writer_.get()] { writer->feedGrew(); });
+}
 
 SqliteStore::~SqliteStore() = default;
 
@@ -72,13 +119,48 @@ std::unique_ptr<SqliteConnection> SqliteStore::openWriter(const std::string& pat
   auto connection = std::make_unique<SqliteConnection>(path, false);
   connection->exec("PRAGMA journal_mode=WAL");
   // NORMAL: a commit does not flush the write-ahead log itself; SqliteWriter flushes it before
-  // it answers, beside the next batch, so an answered write survives a power cut.
+  // it answers, beside the next batch, so an answered write survives a power cut. Point writes
+  // are made durable by their own log before they reach this connection.
   connection->exec("PRAGMA synchronous=NORMAL");
   SqliteSchema::migrate(*connection);
   connection->exec("PRAGMA wal_autocheckpoint=0");
   checkpointer_ = std::make_unique<SqliteCheckpointer>(path);
   connection->onWalCommit([checkpointer = checkpointer_.get()](int pages) { checkpointer->walGrew(pages); });
   return connection;
+}
+
+void SqliteStore::openPointsLog(SqliteConnection& writer) {
+  int lockFile = -1;
+  if (!SqlitePointsLog::lock(path_, lockFile)) {
+    ServerLog::warning("points log of " + path_ + " is held by another process: this one does not write points");
+    return;
+  }
+  try {
+    uint64_t applied = SqlitePointsApplier::appliedSeq(writer);
+    SqlitePointsLog::Recovered recovered = SqlitePointsLog::recover(path_, applied);
+    for (size_t from = 0; from < recovered.records.size(); from += SqlitePointsApplier::MAX_RECORDS_PER_TRANSACTION) {
+      size_t to = std::min(recovered.records.size(), from + SqlitePointsApplier::MAX_RECORDS_PER_TRANSACTION);
+      writer.exec("BEGIN IMMEDIATE");
+      try {
+        SqlitePointsApplier::write(writer, {recovered.records.begin() + from, recovered.records.begin() + to});
+        writer.exec("COMMIT");
+      } catch (...) {
+        writer.exec("ROLLBACK");
+        throw;
+      }
+    }
+    if (!recovered.records.empty()) {
+      ServerLog::info("points log: " + std::to_string(recovered.records.size()) + " writes applied to " + path_);
+    }
+    // The old segments go next: what they hold must be on disk in the file first.
+    flushFile(path_ + "-wal");
+    flushFile(path_);
+    pointsLog_ = std::make_unique<SqlitePointsLog>(path_, std::max(applied, recovered.lastSeq) + 1, lockFile);
+  } catch (...) {
+    close(lockFile);
+    throw;
+  }
+  applier_ = std::make_unique<SqlitePointsApplier>(*pointsLog_, pending_, path_ + "-wal");
 }
 
 std::string SqliteStore::describe() const { return "sqlite:" + path_; }
@@ -166,7 +248,7 @@ void SqliteStore::seedPlayers(const std::vector<SeedPlayer>& players) {
 }
 
 std::vector<RankedPlayer> SqliteStore::weeklyTop(int64_t week, int limit) {
-  auto reader = readers_.acquire();
+  auto reader = pointsReader();
   // CROSS JOIN keeps weekly_points outermost, walking its rank index in order and stopping at the limit.
   SqliteStatement statement = reader->statement(
       "SELECT w.user_id, u.username, u.is_premium, w.points, w.reached_at "
@@ -182,60 +264,109 @@ std::vector<RankedPlayer> SqliteStore::weeklyTop(int64_t week, int limit) {
 }
 
 int64_t SqliteStore::weeklyPoints(int64_t userId, int64_t week) {
+  if (auto pending = pending_.weeklyPoints(userId, week)) {
+    pointsLog_->awaitDurable(pending->second);
+    return pending->first;
+  }
   auto reader = readers_.acquire();
   return weeklyPointsOn(*reader, userId, week);
 }
 
 std::map<int64_t, std::vector<WeekPoints>> SqliteStore::weeklyHistory(const std::vector<int64_t>& userIds) {
-  auto reader = readers_.acquire();
   std::map<int64_t, std::vector<WeekPoints>> history;
   for (int64_t userId : userIds) {
-    SqliteStatement statement =
-        reader->statement("SELECT week, points FROM weekly_points WHERE user_id = ?1 ORDER BY week DESC");
-    statement.bind(1, userId);
+    // The pending weeks first: a week applied meanwhile is then in the file. Points only grow, so
+    // of the two values of a week the larger is the newer.
+    std::vector<WeekPoints> pending;
+    uint64_t seq = pending_.pendingWeeks(userId, pending);
     std::vector<WeekPoints>& weeks = history[userId];
-    while (statement.step()) weeks.push_back(WeekPoints{statement.columnInt(0), statement.columnInt(1)});
+    {
+      auto reader = readers_.acquire();
+      SqliteStatement statement =
+          reader->statement("SELECT week, points FROM weekly_points WHERE user_id = ?1 ORDER BY week DESC");
+      statement.bind(1, userId);
+      while (statement.step()) weeks.push_back(WeekPoints{statement.columnInt(0), statement.columnInt(1)});
+    }
+    if (seq == 0) continue;
+    pointsLog_->awaitDurable(seq);
+    for (const WeekPoints& week : pending) {
+      auto stored = std::find_if(weeks.begin(), weeks.end(), [&](const WeekPoints& w) { return w.week == week.week; });
+      if (stored == weeks.end()) {
+        weeks.push_back(week);
+      } else {
+        stored->points = std::max(stored->points, week.points);
+      }
+    }
+    std::sort(weeks.begin(), weeks.end(), [](const WeekPoints& a, const WeekPoints& b) { return a.week > b.week; });
   }
   return history;
 }
 
+template <class Decide>
+uint64_t SqliteStore::logPointWrite(int64_t userId, int64_t day, int64_t week, Decide decide) {
+  if (!pointsLog_) throw StoreError("the points of " + path_ + " are written by another process");
+  pointsLog_->awaitRoom();
+  SqlitePendingPoints::Locked player = pending_.lock(userId);
+  SqlitePendingPoints::DayState dayState = player.day(day);
+  SqlitePendingPoints::WeekState weekState = player.week(week);
+  std::optional<PointsRecord> record = decide(dayState, weekState);
+  // Refused: nothing changes, but the answer rests on the player's pending writes.
+  if (!record) return player.lastSeq();
+  uint64_t seq = pointsLog_->append(*record);
+  player.logged(seq, day, dayState, week, weekState);
+  return seq;
+}
+
 PointsOutcome SqliteStore::addFreePlayGame(int64_t userId, int64_t day, int64_t week, int64_t points,
                                            int64_t countedGamesPerDay, int64_t nowMillis) {
-  return writer_->write([&](SqliteConnection& connection) {
-    SqliteStatement count = connection.statement(
-        "INSERT INTO free_play_days (user_id, day, games) VALUES (?1, ?2, 1) "
-        "ON CONFLICT (user_id, day) DO UPDATE SET games = games + 1 RETURNING games");
-    count.bind(1, userId).bind(2, day);
-    if (!count.step()) throw StoreError("free-play count was not written");
-    PointsOutcome outcome;
-    outcome.freePlayCount = count.columnInt(0);
+  PointsOutcome outcome;
+  uint64_t seq = logPointWrite(userId, day, week, [&](auto& dayState, auto& weekState) {
+    outcome.freePlayCount = ++dayState.freePlayGames;
     outcome.added = outcome.freePlayCount <= countedGamesPerDay;
-    outcome.weeklyPoints = outcome.added ? addWeeklyPoints(connection, userId, week, points, nowMillis)
-                                         : weeklyPointsOn(connection, userId, week);
-    return outcome;
+    if (outcome.added && points > 0) weekState.points += points;
+    outcome.weeklyPoints = weekState.points;
+    return std::optional(
+        pointsRecord(PointsRecord::Kind::FREE_PLAY, userId, day, week, points, nowMillis, outcome));
   });
+  pointsLog_->awaitDurable(seq);
+  return outcome;
 }
 
 PointsOutcome SqliteStore::addChallengePoints(int64_t userId, int64_t day, int64_t week, int64_t points,
                                               int64_t nowMillis) {
-  return writer_->write([&](SqliteConnection& connection) {
-    SqliteStatement once = connection.statement(
-        "INSERT INTO challenge_points (user_id, day, points, added_at) VALUES (?1, ?2, ?3, ?4) "
-        "ON CONFLICT (user_id, day) DO NOTHING");
-    once.bind(1, userId).bind(2, day).bind(3, points).bind(4, nowMillis);
-    once.run();
-    PointsOutcome outcome;
-    outcome.added = connection.changes() == 1;
-    outcome.freePlayCount = freePlayGames(connection, userId, day);
-    outcome.weeklyPoints = outcome.added ? addWeeklyPoints(connection, userId, week, points, nowMillis)
-                                         : weeklyPointsOn(connection, userId, week);
-    return outcome;
+  PointsOutcome outcome;
+  uint64_t seq = logPointWrite(userId, day, week, [&](auto& dayState, auto& weekState) -> std::optional<PointsRecord> {
+    outcome.freePlayCount = dayState.freePlayGames;
+    outcome.added = !dayState.challengeDone;
+    if (outcome.added) {
+      dayState.challengeDone = true;
+      if (points > 0) weekState.points += points;
+    }
+    outcome.weeklyPoints = weekState.points;
+    if (!outcome.added) return std::nullopt;
+    return pointsRecord(PointsRecord::Kind::CHALLENGE, userId, day, week, points, nowMillis, outcome);
   });
+  if (seq > 0) pointsLog_->awaitDurable(seq);
+  return outcome;
 }
 
 int64_t SqliteStore::freePlayCount(int64_t userId, int64_t day) {
+  if (auto pending = pending_.freePlayGames(userId, day)) {
+    pointsLog_->awaitDurable(pending->second);
+    return pending->first;
+  }
   auto reader = readers_.acquire();
   return freePlayGames(*reader, userId, day);
+}
+
+SqliteReaderPool::Lease SqliteStore::pointsReader() {
+  if (pointsLog_) {
+    pointsLog_->awaitDurable(pointsLog_->appendedSeq());
+    applier_->hurry();
+    writer_->feedGrew();
+    pointsLog_->awaitAppliedNow();
+  }
+  return readers_.acquire();
 }
 
 bool SqliteStore::markChallengeDone(int64_t userId, int64_t challengeVersion, int64_t nowMillis) {

@@ -5,14 +5,25 @@
 
 #include "server/store/Store.hpp"
 #include "server/store/sqlite/SqliteCheckpointer.hpp"
+#include "server/store/sqlite/SqlitePendingPoints.hpp"
+#include "server/store/sqlite/SqlitePointsApplier.hpp"
+#include "server/store/sqlite/SqlitePointsLog.hpp"
 #include "server/store/sqlite/SqliteReaderPool.hpp"
 #include "server/store/sqlite/SqliteWriter.hpp"
 
 namespace peelora::server {
 
-// The default store: one SQLite file in WAL mode. Writes go through one connection with group
-// commit and a flush of the write-ahead log before each answer (durable once answered); reads use a
-// bounded pool of read-only connections.
+// The default store: one SQLite file in WAL mode. Point writes (free-play games, challenge
+// points) are worked out against the file and the writes not yet applied (SqlitePendingPoints),
+// logged in a log of their own and answered once that log is flushed (SqlitePointsLog); the
+// writer applies them in large batches (SqlitePointsApplier), and at start it applies what the log
+// holds beyond the file before anything is served. Other writes go through the writer with group
+// commit and a flush of the write-ahead log before each answer, ordered after the point writes
+// logged before them. Reads use a bounded pool of read-only connections; a read of points sees the
+// writes answered before it.
+//
+// One process writes the points of a file: a second store on the same file (another process, or an
+// operator's command while the server runs) reads and does the other writes, but refuses point writes.
 class SqliteStore final : public Store {
  public:
   // Creates the file when missing and migrates it to STORE_SCHEMA_VERSION. At most readers
@@ -83,11 +94,22 @@ class SqliteStore final : public Store {
 
  private:
   std::unique_ptr<SqliteConnection> openWriter(const std::string& path);
+  // Applies the log's records beyond the file and starts the log, unless another store holds it.
+  void openPointsLog(SqliteConnection& writer);
+  // Runs under the player's lock: works the write's outcome out and logs it; returns the sequence
+  // number to wait for (0: nothing to wait for).
+  template <class Decide>
+  uint64_t logPointWrite(int64_t userId, int64_t day, int64_t week, Decide decide);
+  // A reader for queries over the points tables, once every point write answered so far is applied.
+  SqliteReaderPool::Lease pointsReader();
 
   std::string path_;
   std::unique_ptr<SqliteCheckpointer> checkpointer_;
-  std::unique_ptr<SqliteWriter> writer_;
   SqliteReaderPool readers_;
+  SqlitePendingPoints pending_;
+  std::unique_ptr<SqlitePointsLog> pointsLog_;
+  std::unique_ptr<SqlitePointsApplier> applier_;
+  std::unique_ptr<SqliteWriter> writer_;
 };
 
 }  // namespace peelora::server

@@ -39,7 +39,7 @@ void placePlayers(SqliteConnection& connection, int64_t week, std::vector<Placed
 }  // namespace
 
 DayActivity SqliteStore::dayActivity(int64_t day, int64_t fromMillis, int64_t toMillis) {
-  auto reader = readers_.acquire();
+  auto reader = pointsReader();
   SqliteStatement statement = reader->statement(
       "SELECT (SELECT COALESCE(SUM(games), 0) FROM free_play_days WHERE day = ?1), "
       "(SELECT COUNT(*) FROM challenge_points WHERE day = ?1), "
@@ -50,7 +50,7 @@ DayActivity SqliteStore::dayActivity(int64_t day, int64_t fromMillis, int64_t to
 }
 
 int64_t SqliteStore::activePlayers(int64_t firstDay, int64_t lastDay) {
-  auto reader = readers_.acquire();
+  auto reader = pointsReader();
   SqliteStatement statement = reader->statement(
       "SELECT COUNT(*) FROM (SELECT user_id FROM free_play_days WHERE day BETWEEN ?1 AND ?2 "
       "UNION SELECT user_id FROM challenge_points WHERE day BETWEEN ?1 AND ?2)");
@@ -59,21 +59,21 @@ int64_t SqliteStore::activePlayers(int64_t firstDay, int64_t lastDay) {
 }
 
 std::optional<int64_t> SqliteStore::firstWeek() {
-  auto reader = readers_.acquire();
+  auto reader = pointsReader();
   SqliteStatement statement = reader->statement("SELECT MIN(week) FROM weekly_points");
   if (!statement.step() || statement.columnIsNull(0)) return std::nullopt;
   return statement.columnInt(0);
 }
 
 int64_t SqliteStore::weekPlayers(int64_t week) {
-  auto reader = readers_.acquire();
+  auto reader = pointsReader();
   SqliteStatement statement = reader->statement("SELECT COUNT(*) FROM weekly_points WHERE week = ?1");
   statement.bind(1, week);
   return count(statement);
 }
 
 std::vector<PlacedPlayer> SqliteStore::weeklyPage(int64_t week, int64_t offset, int64_t limit) {
-  auto reader = readers_.acquire();
+  auto reader = pointsReader();
   // The page is cut from the rank index alone; only its own rows meet the users table.
   SqliteStatement rows = reader->statement(
       "SELECT w.user_id, u.username, u.is_premium, w.points, w.reached_at FROM ("
@@ -88,7 +88,7 @@ std::vector<PlacedPlayer> SqliteStore::weeklyPage(int64_t week, int64_t offset, 
 
 StorePage<PlacedPlayer> SqliteStore::weeklySearch(int64_t week, const std::string& nameKeyPrefix, int64_t offset,
                                                   int64_t limit) {
-  auto reader = readers_.acquire();
+  auto reader = pointsReader();
   StorePage<PlacedPlayer> page;
   NameKeyRange range(nameKeyPrefix);
   // CROSS JOIN keeps users outermost: the name range first, then each one's row of the week.
@@ -132,7 +132,7 @@ std::optional<PlayerSummary> SqliteStore::playerByNameKey(const std::string& nam
 }
 
 std::vector<PlayerDay> SqliteStore::playerDays(int64_t userId, int64_t limit) {
-  auto reader = readers_.acquire();
+  auto reader = pointsReader();
   SqliteStatement statement = reader->statement(
       "SELECT day, SUM(games), MAX(challenge) FROM ("
       "SELECT day, games, 0 AS challenge FROM free_play_days WHERE user_id = ?1 "
@@ -147,7 +147,7 @@ std::vector<PlayerDay> SqliteStore::playerDays(int64_t userId, int64_t limit) {
 }
 
 int64_t SqliteStore::playerLastSeenMillis(int64_t userId) {
-  auto reader = readers_.acquire();
+  auto reader = pointsReader();
   SqliteStatement statement = reader->statement(
       "SELECT MAX(t) FROM (SELECT created_at AS t FROM users WHERE id = ?1 "
       "UNION ALL SELECT MAX(reached_at) FROM weekly_points WHERE user_id = ?1 "

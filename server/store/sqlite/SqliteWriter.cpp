@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -16,13 +17,15 @@ namespace peelora::server {
 namespace {
 // Bounds the time one transaction holds the write lock.
 constexpr size_t MAX_BATCH = 512;
+constexpr std::chrono::milliseconds FEED_RECHECK{20};
 }
 
 SqliteWriter::SqliteWriter(std::unique_ptr<SqliteConnection> connection, std::string logPath,
-                           std::function<void(SqliteConnection&)> betweenBatches)
+                           std::function<void(SqliteConnection&)> betweenBatches, Feed* feed)
     : connection_(std::move(connection)),
       logPath_(std::move(logPath)),
       betweenBatches_(std::move(betweenBatches)),
+      feed_(feed),
       answerThread_([this] { answerLoop(); }),
       thread_([this] { loop(); }) {}
 
@@ -48,32 +51,56 @@ void SqliteWriter::submit(std::function<void(SqliteConnection&)> work) {
   {
     std::lock_guard lock(mutex_);
     if (stopping_) throw StoreError("the store is closing");
+    if (feed_ != nullptr) job.after = feed_->position();
     pending_.push_back(&job);
   }
   wake_.notify_one();
   done.get();
 }
 
+void SqliteWriter::feedGrew() {
+  { std::lock_guard lock(mutex_); }
+  wake_.notify_one();
+}
+
 void SqliteWriter::loop() {
   std::deque<Job*> batch;
+  bool feedFailed = false;
   for (;;) {
+    uint64_t feedTarget = 0;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
-      if (pending_.empty()) return;  // stopping, and everything handed over is done
-      while (!pending_.empty() && batch.size() < MAX_BATCH) {
+      auto feedWork = [this] { return feed_ != nullptr && feed_->waiting(); };
+      // A feed may hold work back for a while: it is asked again now and then.
+      while (!wake_.wait_for(lock, FEED_RECHECK, [&] { return stopping_ || !pending_.empty() || feedWork(); })) {
+      }
+      // Stopping: everything handed over is done, and the feed applied unless it cannot be.
+      if (pending_.empty() && (!feedWork() || (stopping_ && feedFailed))) return;
+      if (feed_ != nullptr) feedTarget = feed_->nextTarget();
+      while (!pending_.empty() && batch.size() < MAX_BATCH && pending_.front()->after <= feedTarget) {
         batch.push_back(pending_.front());
         pending_.pop_front();
       }
     }
-    runBatch(batch);
+    bool feedOnly = batch.empty();
+    feedFailed = !runBatch(batch, feedTarget);
     batch.clear();
     if (betweenBatches_) betweenBatches_(*connection_);
+    // The feed's failure (a full disk, say) is retried, but not at once.
+    if (feedFailed && feedOnly) {
+      std::unique_lock lock(mutex_);
+      wake_.wait_for(lock, std::chrono::milliseconds(100), [this] { return stopping_; });
+    }
   }
 }
 
-bool SqliteWriter::runTogether(std::deque<Job*>& batch) {
+void SqliteWriter::applyFeed(uint64_t feedTarget) {
+  if (feed_ != nullptr) feed_->apply(*connection_, feedTarget);
+}
+
+bool SqliteWriter::runTogether(std::deque<Job*>& batch, uint64_t feedTarget) {
   connection_->statement("BEGIN IMMEDIATE").run();
+  applyFeed(feedTarget);
   for (Job* job : batch) {
     try {
       job->work(*connection_);
@@ -86,8 +113,10 @@ bool SqliteWriter::runTogether(std::deque<Job*>& batch) {
   return true;
 }
 
-void SqliteWriter::runIsolated(std::deque<Job*>& batch, std::vector<std::exception_ptr>& failures) {
+void SqliteWriter::runIsolated(std::deque<Job*>& batch, uint64_t feedTarget,
+                               std::vector<std::exception_ptr>& failures) {
   connection_->statement("BEGIN IMMEDIATE").run();
+  applyFeed(feedTarget);
   for (size_t i = 0; i < batch.size(); ++i) {
     connection_->statement("SAVEPOINT job").run();
     try {
@@ -102,11 +131,11 @@ void SqliteWriter::runIsolated(std::deque<Job*>& batch, std::vector<std::excepti
   connection_->statement("COMMIT").run();
 }
 
-void SqliteWriter::runBatch(std::deque<Job*>& batch) {
+bool SqliteWriter::runBatch(std::deque<Job*>& batch, uint64_t feedTarget) {
   std::vector<std::exception_ptr> failures(batch.size());
   std::exception_ptr commitFailure;
   try {
-    if (!runTogether(batch)) runIsolated(batch, failures);
+    if (!runTogether(batch, feedTarget)) runIsolated(batch, feedTarget, failures);
   } catch (...) {
     commitFailure = std::current_exception();
     try {
@@ -115,11 +144,22 @@ void SqliteWriter::runBatch(std::deque<Job*>& batch) {
       // Nothing was open, or the connection is gone; the failure below tells every caller.
     }
   }
+  if (!commitFailure && feed_ != nullptr) feed_->committed(feedTarget);
+  if (commitFailure && batch.empty()) {
+    try {
+      std::rethrow_exception(commitFailure);
+    } catch (const std::exception& error) {
+      ServerLog::error(std::string("writer: ") + error.what());
+    }
+  }
+  // A batch of feed work alone answers nobody: the feed made its work durable itself.
+  if (batch.empty()) return !commitFailure;
   {
     std::lock_guard lock(answerMutex_);
     for (size_t i = 0; i < batch.size(); ++i) answers_.push_back(Answer{batch[i], commitFailure ? commitFailure : failures[i]});
   }
   answerWake_.notify_one();
+  return !commitFailure;
 }
 
 void SqliteWriter::answerLoop() {

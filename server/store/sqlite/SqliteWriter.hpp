@@ -1,6 +1,7 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <exception>
 #include <functional>
@@ -31,15 +32,38 @@ namespace peelora::server {
 // writes' work overlap, and one flush serves the callers of several batches. The connection
 // therefore commits with synchronous=NORMAL (SQLite syncs the log only at checkpoints, before
 // copying it), and this flush provides the durability of each answered write.
+//
+// A feed (optional) is work that other threads queue up without waiting for the writer: every
+// transaction first applies what the feed holds, so a piece handed over after a feed item runs
+// after it (in the same transaction or a later one).
 class SqliteWriter {
  public:
+  class Feed {
+   public:
+    virtual ~Feed() = default;
+    // How far the feed reaches now: a piece handed over from now on runs after this position.
+    virtual uint64_t position() = 0;
+    // Where the next transaction's feed work ends: at most position(), perhaps less to keep a
+    // transaction short.
+    virtual uint64_t nextTarget() = 0;
+    // Applies the feed up to target inside the open transaction (again after a rollback).
+    virtual void apply(SqliteConnection& connection, uint64_t target) = 0;
+    // The transaction that applied up to target is committed.
+    virtual void committed(uint64_t target) = 0;
+    // Whether the feed holds work beyond what is committed.
+    virtual bool waiting() = 0;
+  };
+
   // logPath: the connection's write-ahead log file. betweenBatches runs on the writer's thread
   // after each commit, before the next transaction.
   SqliteWriter(std::unique_ptr<SqliteConnection> connection, std::string logPath,
-               std::function<void(SqliteConnection&)> betweenBatches = {});
+               std::function<void(SqliteConnection&)> betweenBatches = {}, Feed* feed = nullptr);
   ~SqliteWriter();
   SqliteWriter(const SqliteWriter&) = delete;
   SqliteWriter& operator=(const SqliteWriter&) = delete;
+
+  // The feed has new work (from any thread).
+  void feedGrew();
 
   // Runs work(connection) inside a committed transaction and returns its result; rethrows its failure.
   template <class F>
@@ -58,6 +82,7 @@ class SqliteWriter {
   struct Job {
     std::function<void(SqliteConnection&)> work;
     std::promise<void> done;
+    uint64_t after = 0;  // the feed's position when it was handed over
   };
 
   struct Answer {
@@ -67,11 +92,13 @@ class SqliteWriter {
 
   void submit(std::function<void(SqliteConnection&)> work);
   void loop();
-  void runBatch(std::deque<Job*>& batch);
+  // False when the batch was not committed.
+  bool runBatch(std::deque<Job*>& batch, uint64_t feedTarget);
+  void applyFeed(uint64_t feedTarget);
   // The batch in one transaction without savepoints; false (and rolled back) when a piece failed.
-  bool runTogether(std::deque<Job*>& batch);
+  bool runTogether(std::deque<Job*>& batch, uint64_t feedTarget);
   // The batch with one savepoint per piece, so that a failing piece alone is undone.
-  void runIsolated(std::deque<Job*>& batch, std::vector<std::exception_ptr>& failures);
+  void runIsolated(std::deque<Job*>& batch, uint64_t feedTarget, std::vector<std::exception_ptr>& failures);
   // Flushes the log and wakes the callers of committed batches on a thread of its own, so the
   // writer goes on to its next transaction at once.
   void answerLoop();
@@ -82,10 +109,12 @@ class SqliteWriter {
   std::string logPath_;
   int logFile_ = -1;  // answer thread only
   std::function<void(SqliteConnection&)> betweenBatches_;
+  Feed* feed_;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<Job*> pending_;
   bool stopping_ = false;
+  bool feedGrew_ = false;
   std::mutex answerMutex_;
   std::condition_variable answerWake_;
   std::vector<Answer> answers_;

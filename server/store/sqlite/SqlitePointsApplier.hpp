@@ -1,0 +1,57 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "server/store/sqlite/SqliteConnection.hpp"
+#include "server/store/sqlite/SqlitePendingPoints.hpp"
+#include "server/store/sqlite/SqlitePointsLog.hpp"
+#include "server/store/sqlite/SqliteWriter.hpp"
+
+namespace peelora::server {
+
+// Brings the points log's records into the SQLite file on the writer's thread, as the writer's
+// feed: each transaction takes up to MAX_RECORDS_PER_TRANSACTION records, writes each touched
+// (player, day) and (player, week) once with the state of its last record, in key order, and
+// stores the last record's sequence number in the same transaction. Records gather until there
+// are MIN_RECORDS_PER_TRANSACTION of them or the oldest has waited MAX_APPLY_DELAY (unless a
+// reader hurries them on): a page that several records touch is then written once, and the
+// file's own log and its copies to disk, which compete with the points log's flushes for the
+// disk, carry fewer pages a write.
+class SqlitePointsApplier final : public SqliteWriter::Feed {
+ public:
+  // Bounds how long one transaction keeps the other writes waiting.
+  static constexpr uint64_t MAX_RECORDS_PER_TRANSACTION = 8192;
+  static constexpr uint64_t MIN_RECORDS_PER_TRANSACTION = 2048;
+  static constexpr std::chrono::milliseconds MAX_APPLY_DELAY{100};
+
+  // walPath: the writer's write-ahead log, flushed before a finished segment of the points log
+  // is removed.
+  SqlitePointsApplier(SqlitePointsLog& log, SqlitePendingPoints& pending, std::string walPath);
+
+  // The sequence number of the last record applied to the file.
+  static uint64_t appliedSeq(SqliteConnection& connection);
+  // Writes the records' outcome into the open transaction (also at start, for the records replayed).
+  static void write(SqliteConnection& connection, const std::vector<PointsRecord>& records);
+
+  uint64_t position() override;
+  uint64_t nextTarget() override;
+  void apply(SqliteConnection& connection, uint64_t target) override;
+  void committed(uint64_t target) override;
+  bool waiting() override;
+  // Applies what is logged without waiting for more (a reader waits for it).
+  void hurry();
+
+ private:
+  SqlitePointsLog& log_;
+  SqlitePendingPoints& pending_;
+  std::string walPath_;
+  std::vector<PointsRecord> records_;  // of the open transaction
+  std::chrono::steady_clock::time_point lastApplied_ = std::chrono::steady_clock::now();  // writer's thread
+  std::atomic<bool> hurried_{false};
+};
+
+}  // namespace peelora::server
