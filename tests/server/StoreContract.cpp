@@ -86,7 +86,7 @@ TEST_P(StoreContractTest, MigratingStoredNamesKeepsOldLookAlikesAndRefusesTheNex
   harness_->execute(
       "DROP TABLE config_changes; DROP INDEX users_name_skeleton; ALTER TABLE users DROP COLUMN name_skeleton; "
       "DROP INDEX free_play_days_day; DROP INDEX challenge_points_day; DROP INDEX users_created; "
-      "DROP INDEX analytics_events_name_time;");
+      "DROP INDEX analytics_events_name_time; DROP TABLE IF EXISTS points_log;");
   harness_->setSchemaVersion(1);
   harness_->execute(
       "INSERT INTO users (device_id, username, username_key, created_at) VALUES "

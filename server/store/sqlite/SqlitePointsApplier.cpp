@@ -117,6 +117,8 @@ bool SqlitePointsApplier::waiting() {
          std::chrono::steady_clock::now() - lastApplied_ >= MAX_APPLY_DELAY;
 }
 
+bool SqlitePointsApplier::drained() { return log_.appendedSeq() == log_.appliedSeq(); }
+
 void SqlitePointsApplier::hurry() { hurried_ = true; }
 
 }  // namespace peelora::server

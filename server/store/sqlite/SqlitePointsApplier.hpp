@@ -24,9 +24,9 @@ namespace peelora::server {
 class SqlitePointsApplier final : public SqliteWriter::Feed {
  public:
   // Bounds how long one transaction keeps the other writes waiting.
-  static constexpr uint64_t MAX_RECORDS_PER_TRANSACTION = 8192;
-  static constexpr uint64_t MIN_RECORDS_PER_TRANSACTION = 2048;
-  static constexpr std::chrono::milliseconds MAX_APPLY_DELAY{100};
+  static constexpr uint64_t MAX_RECORDS_PER_TRANSACTION = 16384;
+  static constexpr uint64_t MIN_RECORDS_PER_TRANSACTION = 4096;
+  static constexpr std::chrono::milliseconds MAX_APPLY_DELAY{200};
 
   // walPath: the writer's write-ahead log, flushed before a finished segment of the points log
   // is removed.
@@ -42,6 +42,7 @@ class SqlitePointsApplier final : public SqliteWriter::Feed {
   void apply(SqliteConnection& connection, uint64_t target) override;
   void committed(uint64_t target) override;
   bool waiting() override;
+  bool drained() override;
   // Applies what is logged without waiting for more (a reader waits for it).
   void hurry();
 

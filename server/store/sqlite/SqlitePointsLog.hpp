@@ -31,10 +31,10 @@ namespace peelora::server {
 // MAX_UNAPPLIED: an append waits while the writer is that far behind).
 class SqlitePointsLog {
  public:
-  // 200,000 records. A segment is written full of zeros before it is used (on a thread of its
-  // own, while the one before it fills), so that flushing a record changes no file size and the
-  // flush is one of data alone.
-  static constexpr int64_t SEGMENT_BYTES = 200000 * static_cast<int64_t>(PointsRecord::BYTES);
+  // 50,000 records (4 MB, two seconds of writes at 25,000 a second). A segment is written full
+  // of zeros before it is used (on a thread of its own, while the one before it fills), so that
+  // flushing a record changes no file size and the flush is one of data alone.
+  static constexpr int64_t SEGMENT_BYTES = 50000 * static_cast<int64_t>(PointsRecord::BYTES);
   static constexpr size_t MAX_UNAPPLIED = 131072;
   static constexpr int FLUSHERS = 4;
 

@@ -70,12 +70,16 @@ void SqliteWriter::loop() {
     uint64_t feedTarget = 0;
     {
       std::unique_lock lock(mutex_);
-      auto feedWork = [this] { return feed_ != nullptr && feed_->waiting(); };
+      bool feedWork = false;
+      auto ready = [&] {
+        // Stopping: the feed is applied to its end, unless it cannot be.
+        feedWork = feed_ != nullptr && (stopping_ ? !feedFailed && !feed_->drained() : feed_->waiting());
+        return stopping_ || !pending_.empty() || feedWork;
+      };
       // A feed may hold work back for a while: it is asked again now and then.
-      while (!wake_.wait_for(lock, FEED_RECHECK, [&] { return stopping_ || !pending_.empty() || feedWork(); })) {
+      while (!wake_.wait_for(lock, FEED_RECHECK, ready)) {
       }
-      // Stopping: everything handed over is done, and the feed applied unless it cannot be.
-      if (pending_.empty() && (!feedWork() || (stopping_ && feedFailed))) return;
+      if (pending_.empty() && !feedWork) return;  // stopping, and everything handed over is done
       if (feed_ != nullptr) feedTarget = feed_->nextTarget();
       while (!pending_.empty() && batch.size() < MAX_BATCH && pending_.front()->after <= feedTarget) {
         batch.push_back(pending_.front());

@@ -50,8 +50,10 @@ class SqliteWriter {
     virtual void apply(SqliteConnection& connection, uint64_t target) = 0;
     // The transaction that applied up to target is committed.
     virtual void committed(uint64_t target) = 0;
-    // Whether the feed holds work beyond what is committed.
+    // Whether the next transaction should apply feed work now (a feed may gather work first).
     virtual bool waiting() = 0;
+    // Whether everything fed is committed.
+    virtual bool drained() = 0;
   };
 
   // logPath: the connection's write-ahead log file. betweenBatches runs on the writer's thread
