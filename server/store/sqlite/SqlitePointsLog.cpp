@@ -174,7 +174,7 @@ SqlitePointsLog::~SqlitePointsLog() {
   if (lockFile_ >= 0) close(lockFile_);
 }
 
-void SqlitePointsLog::onAppend(std::function<void()> appended) { appended_ = std::move(appended); }
+void SqlitePointsLog::onAppend(std::function<void(size_t unapplied)> appended) { appended_ = std::move(appended); }
 
 void SqlitePointsLog::prepareSpare() {
   std::string path = spareSegmentPath(databasePath_);
@@ -233,6 +233,7 @@ void SqlitePointsLog::awaitRoom() {
 }
 
 uint64_t SqlitePointsLog::append(PointsRecord record) {
+  size_t backlog = 0;
   {
     std::lock_guard lock(mutex_);
     if (!failure_.empty()) throw StoreError("the points log cannot be written: " + failure_);
@@ -241,15 +242,22 @@ uint64_t SqlitePointsLog::append(PointsRecord record) {
     buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
     bufferLastSeq_ = record.seq;
     unapplied_.push_back(record);
+    backlog = unapplied_.size();
   }
   flushWake_.notify_one();
-  if (appended_) appended_();
+  if (appended_) appended_(backlog);
   return record.seq;
 }
 
 void SqlitePointsLog::awaitDurable(uint64_t seq) {
   std::unique_lock lock(mutex_);
-  durableWake_.wait(lock, [&] { return durableSeq_ >= seq || !failure_.empty(); });
+  if (durableSeq_ < seq && failure_.empty()) {
+    // Each waiter is woken alone, when its record is on disk, not at every flush.
+    std::condition_variable flushed;
+    auto waiting = durableWaiters_.emplace(seq, &flushed);
+    flushed.wait(lock, [&] { return durableSeq_ >= seq || !failure_.empty(); });
+    if (!failure_.empty()) durableWaiters_.erase(waiting);  // the others were taken out by wakeDurable()
+  }
   if (durableSeq_ < seq) throw StoreError("the write could not be made durable: " + failure_);
 }
 
@@ -309,11 +317,9 @@ void SqlitePointsLog::removeSegmentsThrough(uint64_t seq) {
 
 void SqlitePointsLog::fail(const std::string& reason) {
   ServerLog::error("points log: " + reason);
-  {
-    std::lock_guard lock(mutex_);
-    failure_ = reason;
-  }
-  durableWake_.notify_all();
+  std::lock_guard lock(mutex_);
+  failure_ = reason;
+  for (auto& [seq, waiter] : durableWaiters_) waiter->notify_one();
 }
 
 SqlitePointsLog::OpenSegment::~OpenSegment() { close(fd); }
@@ -387,11 +393,12 @@ void SqlitePointsLog::flushLoop() {
       broken_ = true;
       continue;
     }
-    {
-      std::lock_guard lock(mutex_);
-      durableSeq_ = std::max(durableSeq_, last);
+    std::lock_guard lock(mutex_);
+    durableSeq_ = std::max(durableSeq_, last);
+    while (!durableWaiters_.empty() && durableWaiters_.begin()->first <= durableSeq_) {
+      durableWaiters_.begin()->second->notify_one();
+      durableWaiters_.erase(durableWaiters_.begin());
     }
-    durableWake_.notify_all();
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -36,7 +37,7 @@ class SqlitePointsLog {
   // flushing a record changes no file size and the flush is one of data alone.
   static constexpr int64_t SEGMENT_BYTES = 50000 * static_cast<int64_t>(PointsRecord::BYTES);
   static constexpr size_t MAX_UNAPPLIED = 131072;
-  static constexpr int FLUSHERS = 4;
+  static constexpr int FLUSHERS = 2;
 
   // What the segments on disk hold after appliedSeq; lastSeq is the last valid record's sequence
   // number, or appliedSeq when there is none.
@@ -61,8 +62,8 @@ class SqlitePointsLog {
   SqlitePointsLog(const SqlitePointsLog&) = delete;
   SqlitePointsLog& operator=(const SqlitePointsLog&) = delete;
 
-  // Called after each append, outside the log's lock (wakes the applier).
-  void onAppend(std::function<void()> appended);
+  // Called after each append, outside the log's lock, with the number of records not yet applied.
+  void onAppend(std::function<void(size_t unapplied)> appended);
 
   // Waits while MAX_UNAPPLIED records wait for the writer.
   void awaitRoom();
@@ -113,11 +114,11 @@ class SqlitePointsLog {
 
   std::string databasePath_;
   int lockFile_ = -1;
-  std::function<void()> appended_;
+  std::function<void(size_t)> appended_;
 
   std::mutex mutex_;
   std::condition_variable flushWake_;
-  std::condition_variable durableWake_;
+  std::multimap<uint64_t, std::condition_variable*> durableWaiters_;  // by the record each waits for
   std::condition_variable appliedWake_;
   std::vector<unsigned char> buffer_;  // encoded records not yet written
   uint64_t bufferLastSeq_ = 0;

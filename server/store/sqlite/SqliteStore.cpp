@@ -110,7 +110,12 @@ SqliteStore::SqliteStore(const std::string& path, size_t readers)
   writer_ = std::make_unique<SqliteWriter>(
       std::move(writer), path + "-wal",
       [this](SqliteConnection& connection) { checkpointer_->finishBetweenWrites(connection); }, applier_.get());
-  if (pointsLog_) pointsLog_->onAppend([writer = writer_.get()] { writer->feedGrew(); });
+  // The writer looks at the log now and then by itself; it is woken when a batch is full.
+  if (pointsLog_) {
+    pointsLog_->onAppend([writer = writer_.get()](size_t unapplied) {
+      if (unapplied == SqlitePointsApplier::MIN_RECORDS_PER_TRANSACTION) writer->feedGrew();
+    });
+  }
 }
 
 SqliteStore::~SqliteStore() = default;
