@@ -23,8 +23,11 @@ using Layout = std::map<std::string, std::set<std::string>>;  // table -> column
 Layout sqliteLayout(const std::string& path) {
   SqliteConnection connection(path, true);
   Layout layout;
+  // points_log is the bookkeeping of the SQLite store's own log of point writes, as peelora_schema
+  // is PostgreSQL's of its version: left out on both sides.
   SqliteStatement tables = connection.statement(
-      "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY name");
+      "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' AND name <> 'points_log' "
+      "ORDER BY name");
   std::set<std::string> names;
   while (tables.step()) names.insert(tables.columnText(0));
   for (const std::string& table : names) {
