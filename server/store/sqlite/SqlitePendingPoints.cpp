@@ -62,24 +62,31 @@ uint64_t SqlitePendingPoints::Locked::lastSeq() const {
   return player == players.end() ? 0 : player->second.lastSeq;
 }
 
-std::optional<std::pair<int64_t, uint64_t>> SqlitePendingPoints::freePlayGames(int64_t userId, int64_t day) {
+template <class Read>
+std::optional<std::pair<int64_t, uint64_t>> SqlitePendingPoints::pendingValue(int64_t userId, Read read) {
   Stripe& stripe = stripeOf(userId);
   std::lock_guard lock(stripe.mutex);
   auto player = stripe.players.find(userId);
   if (player == stripe.players.end()) return std::nullopt;
-  auto entry = findEntry(player->second.days, day, &PendingDay::day);
-  if (entry == player->second.days.end()) return std::nullopt;
-  return std::make_pair(entry->state.freePlayGames, player->second.lastSeq);
+  std::optional<int64_t> value = read(player->second);
+  if (!value) return std::nullopt;
+  return std::make_pair(*value, player->second.lastSeq);
+}
+
+std::optional<std::pair<int64_t, uint64_t>> SqlitePendingPoints::freePlayGames(int64_t userId, int64_t day) {
+  return pendingValue(userId, [&](const PendingPlayer& player) -> std::optional<int64_t> {
+    auto entry = findEntry(player.days, day, &PendingDay::day);
+    if (entry == player.days.end()) return std::nullopt;
+    return entry->state.freePlayGames;
+  });
 }
 
 std::optional<std::pair<int64_t, uint64_t>> SqlitePendingPoints::weeklyPoints(int64_t userId, int64_t week) {
-  Stripe& stripe = stripeOf(userId);
-  std::lock_guard lock(stripe.mutex);
-  auto player = stripe.players.find(userId);
-  if (player == stripe.players.end()) return std::nullopt;
-  auto entry = findEntry(player->second.weeks, week, &PendingWeek::week);
-  if (entry == player->second.weeks.end()) return std::nullopt;
-  return std::make_pair(entry->state.points, player->second.lastSeq);
+  return pendingValue(userId, [&](const PendingPlayer& player) -> std::optional<int64_t> {
+    auto entry = findEntry(player.weeks, week, &PendingWeek::week);
+    if (entry == player.weeks.end()) return std::nullopt;
+    return entry->state.points;
+  });
 }
 
 uint64_t SqlitePendingPoints::pendingWeeks(int64_t userId, std::vector<WeekPoints>& weeks) {
@@ -101,15 +108,6 @@ void SqlitePendingPoints::applied(const std::vector<PointsRecord>& records) {
     auto player = stripe.players.find(record.userId);
     if (player != stripe.players.end() && player->second.lastSeq <= record.seq) stripe.players.erase(player);
   }
-}
-
-size_t SqlitePendingPoints::players() {
-  size_t count = 0;
-  for (Stripe& stripe : stripes_) {
-    std::lock_guard lock(stripe.mutex);
-    count += stripe.players.size();
-  }
-  return count;
 }
 
 }  // namespace peelora::server

@@ -36,7 +36,6 @@ class SqlitePendingPoints {
     std::function<WeekState(int64_t userId, int64_t week)> week;
   };
 
-  class Player;
   // The player's stripe, locked.
   class Locked {
    public:
@@ -66,7 +65,6 @@ class SqlitePendingPoints {
   uint64_t pendingWeeks(int64_t userId, std::vector<WeekPoints>& weeks);
   // The records are in SQLite: players with nothing newer pending are dropped.
   void applied(const std::vector<PointsRecord>& records);
-  size_t players();
 
  private:
   struct PendingDay {
@@ -89,6 +87,9 @@ class SqlitePendingPoints {
   static constexpr size_t STRIPES = 256;
 
   Stripe& stripeOf(int64_t userId) { return stripes_[static_cast<uint64_t>(userId) % STRIPES]; }
+  // read(player) of the player's pending state, with the player's last sequence number.
+  template <class Read>
+  std::optional<std::pair<int64_t, uint64_t>> pendingValue(int64_t userId, Read read);
 
   Loaders loaders_;
   std::array<Stripe, STRIPES> stripes_;
