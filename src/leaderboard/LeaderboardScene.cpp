@@ -93,6 +93,9 @@ void LeaderboardScene::build(Scene& scene) {
   crownImage.sprite = Resources::loadSprite(LeaderboardSceneManager::GOLD_MEDAL);
   crownImage.preserveAspect = true;
   crownImage.raycastTarget = false;
+  // Faded until a winner is known, so "No winner yet" does not stand beside a gold medal.
+  crownImage.color = LeaderboardSceneManager::NO_WINNER_MEDAL_TINT;
+  controller.previousWinnerMedal = &crownImage;
   L::label(scene, winner, "Caption", {-280, -80, 720, 60}, "Last week's winner", 40, SOFT_INK).alignment =
       TextAnchor::MiddleLeft;
   // Name and points in one line of text; a long name wraps rather than cutting the points off.

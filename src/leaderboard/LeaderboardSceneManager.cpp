@@ -178,6 +178,7 @@ void LeaderboardSceneManager::showAsPreviousWinner() {
       if (previousWinnerText) {
         previousWinnerText->text = winner.username.value_or("") + "   " + std::to_string(entry.points) + " pts";
       }
+      if (previousWinnerMedal) previousWinnerMedal->color = Color::white();
       return;
     }
   }

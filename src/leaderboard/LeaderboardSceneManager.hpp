@@ -16,6 +16,7 @@
 #include "engine/Sprite.hpp"
 #include "engine/Template.hpp"
 #include "engine/Text.hpp"
+#include "engine/UiImage.hpp"
 #include "platform/net/FunctionsClient.hpp"
 
 namespace peelora {
@@ -30,6 +31,8 @@ class LeaderboardSceneManager : public Component {
   static constexpr const char* SILVER_MEDAL = "Icons/silver_medal";
   static constexpr const char* BRONZE_MEDAL = "Icons/bronze_medal";
   static constexpr const char* TOP100_MEDAL = "Icons/100";
+  // The winner card's medal while last week has no winner.
+  static constexpr Color NO_WINNER_MEDAL_TINT{255, 255, 255, 64};
   static constexpr float COUNTDOWN_PERIOD_SECONDS = 10.0f;
 
   Ref<Button> backToMainMenuButton;
@@ -39,6 +42,7 @@ class LeaderboardSceneManager : public Component {
   Ref<Text> currentPoints;
   Ref<GameObject> loadingScreen;
   Ref<Text> previousWinnerText;
+  Ref<UiImage> previousWinnerMedal;
   // Unix seconds (UTC); the server's clock keeps a fraction as the device's clock moves it.
   int64_t weeklyChallangeEndDate = 0;
   double currentDateTimeFromServer = 0;

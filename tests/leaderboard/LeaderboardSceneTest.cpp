@@ -86,7 +86,7 @@ TEST_F(Leaderboard, AnEmptyWeekShowsNoRowsButStillHidesTheOverlayAndNamesLastWee
   EXPECT_EQ(text("Canvas/CurrentPoints").text, "You have 0 points!");
 }
 
-TEST_F(Leaderboard, WinnerLineTakesThePointsOfLastWeeksVersion) {
+TEST_F(Leaderboard, WinnerLineTakesThePointsOfLastWeeksVersionAndLightsTheMedal) {
   // Each case in a week of its own, so the cache never answers; last week is version - 1.
   const std::string initial = "No winner yet";
   const struct {
@@ -108,6 +108,8 @@ TEST_F(Leaderboard, WinnerLineTakesThePointsOfLastWeeksVersion) {
     Log::capture();
     openLeaderboard();
     EXPECT_EQ(text("Canvas/WinnerCard/PreviousWinner").text, c.line) << c.version;
+    const Color medal = SceneManager::find("Canvas/WinnerCard/Medal")->getComponent<UiImage>()->color;
+    EXPECT_EQ(medal == Color::white(), c.line != initial) << c.version << ": the medal is faded without a winner";
     EXPECT_EQ(countLines("No weekly points in winner data..."), c.noPointsLines) << c.version;
   }
 }
