@@ -210,7 +210,7 @@ int64_t SqliteStore::userCount() {
 }
 
 std::vector<KnownPlayer> SqliteStore::playersAfter(int64_t afterUserId, int64_t week, int limit) {
-  auto reader = readers_.acquire();
+  auto reader = pointsReader();
   SqliteStatement users =
       reader->statement("SELECT id, device_id FROM users WHERE id > ?1 ORDER BY id LIMIT ?2");
   users.bind(1, afterUserId).bind(2, int64_t{limit});
