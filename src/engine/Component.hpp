@@ -69,6 +69,9 @@ class Component : public std::enable_shared_from_this<Component> {
   virtual void drawOverlay(Renderer& /*renderer*/) const {}
   // Children outside the object's rect are neither drawn nor hit.
   virtual bool clipsChildren() const { return false; }
+  // Each child is drawn with everything under it as one group (Renderer::beginGroup), placed by
+  // the top-left corner of its rect: children that move as a whole (the rows of a list).
+  virtual bool drawsChildrenAsGroups() const { return false; }
 
   // Pointer input, in design pixels. A raycast target is what a pointer hits (it stops the
   // pointer reaching anything behind it); the hit then goes to the nearest object, from the hit

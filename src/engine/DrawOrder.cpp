@@ -54,13 +54,15 @@ void visit(GameObject& object, std::vector<Layer>& layers, size_t layer, bool in
   }
   std::optional<Rect> childClip = clip;
   bool clips = false;
+  Component* grouping = nullptr;
   for (const auto& c : object.components()) {
     if (c->enabled() && !c->isDestroyed()) {
-      layers[layer].items.push_back(DrawOrder::Item{c.get(), false, clip});
+      layers[layer].items.push_back(DrawOrder::Item{c.get(), DrawOrder::Call::Draw, clip});
       if (c->clipsChildren()) {
         childClip = intersect(childClip, c->transform().worldRect());
         clips = true;
       }
+      if (c->drawsChildrenAsGroups()) grouping = c.get();
     }
   }
   for (const auto& child : object.children()) {
@@ -69,11 +71,14 @@ void visit(GameObject& object, std::vector<Layer>& layers, size_t layer, bool in
     if (clips && outside(child->transform(), *childClip)) {
       continue;
     }
+    const bool grouped = grouping != nullptr && !child->isDestroyed() && child->activeSelf();
+    if (grouped) layers[layer].items.push_back(DrawOrder::Item{grouping, DrawOrder::Call::BeginGroup, childClip, child.get()});
     visit(*child, layers, layer, insideCanvas, childClip);
+    if (grouped) layers[layer].items.push_back(DrawOrder::Item{grouping, DrawOrder::Call::EndGroup, childClip, child.get()});
   }
   for (const auto& c : object.components()) {
     if (c->enabled() && !c->isDestroyed()) {
-      layers[layer].items.push_back(DrawOrder::Item{c.get(), true, clip});
+      layers[layer].items.push_back(DrawOrder::Item{c.get(), DrawOrder::Call::AfterChildren, clip});
     }
   }
 }
@@ -98,7 +103,7 @@ std::vector<DrawOrder::Item> DrawOrder::items(const std::vector<const Scene*>& s
 std::vector<Component*> DrawOrder::of(const std::vector<const Scene*>& scenes) {
   std::vector<Component*> result;
   for (const Item& item : items(scenes)) {
-    if (!item.afterChildren) {
+    if (item.call == Call::Draw) {
       result.push_back(item.component);
     }
   }
@@ -108,14 +113,25 @@ std::vector<Component*> DrawOrder::of(const std::vector<const Scene*>& scenes) {
 void DrawOrder::drawAll(const std::vector<const Scene*>& scenes, Renderer& renderer) {
   const auto all = items(scenes);
   for (const Item& item : all) {
-    if (item.afterChildren) {
-      item.component->drawAfterChildren(renderer);
-    } else {
-      item.component->draw(renderer);
+    switch (item.call) {
+      case Call::Draw:
+        item.component->draw(renderer);
+        break;
+      case Call::AfterChildren:
+        item.component->drawAfterChildren(renderer);
+        break;
+      case Call::BeginGroup: {
+        const Rect r = item.group->transform().worldRect();
+        renderer.beginGroup(Vec2{r.x, r.y});
+        break;
+      }
+      case Call::EndGroup:
+        renderer.endGroup();
+        break;
     }
   }
   for (const Item& item : all) {
-    if (!item.afterChildren) {
+    if (item.call == Call::Draw) {
       item.component->drawOverlay(renderer);
     }
   }
@@ -124,7 +140,7 @@ void DrawOrder::drawAll(const std::vector<const Scene*>& scenes, Renderer& rende
 Component* DrawOrder::hit(const std::vector<const Scene*>& scenes, Vec2 point) {
   const auto all = items(scenes);
   for (auto it = all.rbegin(); it != all.rend(); ++it) {
-    if (it->afterChildren || (it->clip && !it->clip->contains(point))) {
+    if (it->call != Call::Draw || (it->clip && !it->clip->contains(point))) {
       continue;
     }
     Component* c = it->component;

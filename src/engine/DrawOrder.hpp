@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -9,6 +10,7 @@
 namespace peelora {
 
 class Component;
+class GameObject;
 class Renderer;
 class Scene;
 
@@ -17,12 +19,21 @@ class Scene;
 // Hidden means: an inactive object, a disabled component, or anything under a disabled canvas.
 // Pointer hits use the same order, topmost first, and respect clipping parents (scroll lists).
 // Children of a clipping object that lie wholly outside its rect are left out with their subtree.
+// The children of an object that draws them as groups are each bracketed by a group's begin and
+// end.
 class DrawOrder {
  public:
+  enum class Call : uint8_t {
+    Draw,
+    AfterChildren,  // the drawAfterChildren call of a component drawn earlier
+    BeginGroup,     // `group` and everything under it form one group, until its EndGroup
+    EndGroup,
+  };
   struct Item {
     Component* component;
-    bool afterChildren;           // the drawAfterChildren call of a component drawn earlier
+    Call call;
     std::optional<Rect> clip;     // the clip of its clipping ancestors, if any
+    const GameObject* group = nullptr;
   };
 
   static std::vector<Item> items(const std::vector<const Scene*>& scenes);

@@ -155,15 +155,15 @@ void GameObject::refreshComponent(Component& c, bool active, bool building) {
   }
   if (active && !building && !c.awoken_) {
     c.awoken_ = true;
-    guarded("awake of " + name_, [&] { c.awake(); });
+    guarded("awake", name_, [&] { c.awake(); });
   }
   const bool shouldBeEnabled = active && c.enabled_ && c.awoken_ && !c.isDestroyed();
   if (shouldBeEnabled && !c.enabledState_) {
     c.enabledState_ = true;
-    guarded("onEnable of " + name_, [&] { c.onEnable(); });
+    guarded("onEnable", name_, [&] { c.onEnable(); });
   } else if (!shouldBeEnabled && c.enabledState_) {
     c.enabledState_ = false;
-    guarded("onDisable of " + name_, [&] { c.onDisable(); });
+    guarded("onDisable", name_, [&] { c.onDisable(); });
   }
   if (!active) {
     // A deactivated object's routines end; showing it again does not bring them back.

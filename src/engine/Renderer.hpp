@@ -6,6 +6,7 @@
 #include "engine/Image.hpp"
 #include "engine/Rect.hpp"
 #include "engine/TextRun.hpp"
+#include "engine/Vec.hpp"
 
 namespace peelora {
 
@@ -32,6 +33,11 @@ class Renderer {
   virtual void popClip() = 0;
   // Immediate-mode GUI drawing, in window pixels (origin top-left), not design pixels.
   virtual void drawScreenImage(const Image& image, const Rect& screenRect, Color tint) = 0;
+  // The drawing until endGroup is one piece that moves as a whole (a row of a scrolling list),
+  // placed by `origin`: a renderer may keep its pixels and, while only its place changes, draw it
+  // again as a copy. Groups do not nest; the clip at beginGroup applies to the whole piece.
+  virtual void beginGroup(Vec2 /*origin*/) {}
+  virtual void endGroup() {}
 };
 
 }  // namespace peelora

@@ -160,12 +160,12 @@ void Scene::startAndUpdate(float dt) {
   for (Component* c : components) {
     if (!c->started_ && c->awoken_ && c->isActiveAndEnabled()) {
       c->started_ = true;
-      guarded("start of " + c->gameObject().name(), [&] { c->start(); });
+      guarded("start", c->gameObject().name(), [&] { c->start(); });
     }
   }
   for (Component* c : components) {
     if (c->started_ && c->isActiveAndEnabled()) {
-      guarded("update of " + c->gameObject().name(), [&] { c->update(dt); });
+      guarded("update", c->gameObject().name(), [&] { c->update(dt); });
     }
   }
 }
@@ -190,7 +190,7 @@ void Scene::advanceTimers() {
 void Scene::gui(Gui& gui) {
   for (Component* c : liveComponents(true)) {
     if (c->started_ && c->isActiveAndEnabled()) {
-      guarded("onGui of " + c->gameObject().name(), [&] { c->onGui(gui); });
+      guarded("onGui", c->gameObject().name(), [&] { c->onGui(gui); });
     }
   }
 }
@@ -242,10 +242,10 @@ void Scene::finishComponent(Component& c, GameObject& object) {
   c.timers_.cancelAll();
   if (c.enabledState_) {
     c.enabledState_ = false;
-    guarded("onDisable of " + object.name(), [&] { c.onDisable(); });
+    guarded("onDisable", object.name(), [&] { c.onDisable(); });
   }
   if (c.awoken_) {
-    guarded("onDestroy of " + object.name(), [&] { c.onDestroy(); });
+    guarded("onDestroy", object.name(), [&] { c.onDestroy(); });
   }
 }
 

@@ -11,7 +11,8 @@ namespace peelora {
 // to the rect; rows wholly outside it are neither drawn nor hit. The list follows a drag (a press
 // on a row's button that moves hands over to the list), keeps moving after a fling and slows down,
 // gives a little past either end and springs back (ScrollMotion), and moves by the mouse wheel.
-// A touch anywhere on a moving list stops it.
+// A touch anywhere on a moving list stops it. Each row is drawn as a group, so that a renderer
+// can move a row's pixels instead of drawing it again while the list scrolls.
 class ScrollList : public Component {
  public:
   float spacing = 10.0f;
@@ -35,6 +36,7 @@ class ScrollList : public Component {
   void draw(Renderer& renderer) const override;
   void drawAfterChildren(Renderer& renderer) const override;
   bool clipsChildren() const override { return true; }
+  bool drawsChildrenAsGroups() const override { return true; }
   bool isRaycastTarget() const override { return true; }
   bool handlesPointer() const override { return true; }
   bool handlesDrag() const override { return true; }

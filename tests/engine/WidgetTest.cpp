@@ -9,6 +9,7 @@
 #include "engine/DrawOrder.hpp"
 #include "engine/Dropdown.hpp"
 #include "engine/InputField.hpp"
+#include "engine/RecordingRenderer.hpp"
 #include "engine/ScrollList.hpp"
 #include "engine/Slider.hpp"
 #include "engine/Toggle.hpp"
@@ -225,6 +226,57 @@ TEST_F(Widgets, RowsOfAScrollListThatLieOutsideItAreNotDrawn) {
   for (int i = 0; i < 10; ++i) {
     EXPECT_EQ(std::find(scrolled.begin(), scrolled.end(), images[i]) != scrolled.end(), i >= 2 && i <= 5) << i;
   }
+}
+
+}  // namespace
+}  // namespace peelora::test
+
+namespace peelora::test {
+namespace {
+
+// Writes down the groups of a frame and what is drawn in them.
+class GroupLog : public RecordingRenderer {
+ public:
+  void beginGroup(Vec2 origin) override {
+    log.push_back("group " + std::to_string(static_cast<int>(origin.x)) + "," + std::to_string(static_cast<int>(origin.y)));
+  }
+  void endGroup() override { log.push_back("end"); }
+  void fillRect(const Rect& rect, Color color, float rotation) override {
+    log.push_back("fill");
+    RecordingRenderer::fillRect(rect, color, rotation);
+  }
+  void pushClip(const Rect& rect) override {
+    log.push_back("clip");
+    RecordingRenderer::pushClip(rect);
+  }
+  void popClip() override {
+    log.push_back("unclip");
+    RecordingRenderer::popClip();
+  }
+
+  std::vector<std::string> log;
+};
+
+TEST_F(Widgets, EachRowOfAScrollListIsDrawnAsOneGroupPlacedByItsTopLeftCorner) {
+  GameObject& listObject = place("list", {40, 0, 1000, 300});
+  listObject.addComponent<ScrollList>().spacing = 0;
+  for (int i = 0; i < 10; ++i) {
+    GameObject& row = place("row", {0, 0, 1000, 100}, &listObject);
+    row.addComponent<UiImage>();
+    // Everything under a row belongs to its group.
+    place("badge", {0, 0, 50, 50}, &row).addComponent<UiImage>();
+  }
+  listObject.getComponent<ScrollList>()->setScrollOffset(250);
+  GroupLog renderer;
+  scene().draw(renderer);
+  const std::vector<std::string> expected{
+      "clip",                                    //
+      "group 40,-50",  "fill", "fill", "end",    //
+      "group 40,50",   "fill", "fill", "end",    //
+      "group 40,150",  "fill", "fill", "end",    //
+      "group 40,250",  "fill", "fill", "end",    //
+      "unclip"};
+  EXPECT_EQ(renderer.log, expected);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The software renderer draws a frame only where it differs from the last one. Each frame of a
-// scene that moves, fades, turns, changes text and changes a picture in place is compared pixel
-// for pixel with the same frame drawn whole.
+// scene that moves, fades, turns, changes text and changes a picture in place, and of a list whose
+// rows are drawn as groups while it scrolls, is compared pixel for pixel with the same frame drawn
+// whole.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -31,6 +32,8 @@ std::shared_ptr<Image> gradient(int w, int h, uint8_t alpha) {
 
 class PartialRedrawTest : public testing::Test {
  protected:
+  enum class Scene { Shapes, List };
+
   void SetUp() override {
     Engine::reset();
     // Bars left and right, and design pixels at half size: nothing lands on whole pixels for free.
@@ -74,33 +77,87 @@ class PartialRedrawTest : public testing::Test {
     }
     cover->markChanged();
   }
-  std::vector<std::shared_ptr<Image>> play(bool whole, std::vector<int64_t>& replayed);
-  std::shared_ptr<Image> drawn(int i) {
+  // Frame `i` of a list scrolling under a finger: on whole output pixels (the window is half the
+  // design size) for the first frames, then by half pixels. Its rows are groups when `grouped`.
+  static float scrolled(int i) { return i < LIST_WHOLE_FRAMES ? 14.0f * i : 14.0f * LIST_WHOLE_FRAMES + 7.0f * (i - LIST_WHOLE_FRAMES); }
+  void paintList(Renderer& r, int i) {
+    r.drawImage(*backdrop, {0, 0, 1080, 1920}, Color::white(), 0);
+    r.fillRoundedRect({40, 300, 1000, 1300}, 50, Color{255, 255, 255, 56}, 0);
+    r.pushClip({60, 320, 960, 1260});
+    for (int row = 0; row < 14; ++row) {
+      const Rect card{80, 340 + 140.0f * static_cast<float>(row) - scrolled(i), 920, 124};
+      if (grouped) r.beginGroup({card.x, card.y});
+      TextStyle style;
+      style.color = Color{61, 20, 128, 255};
+      style.fontSize = 46;
+      if (row == 5) {
+        // Translucent all over: nothing of it is opaque.
+        r.fillRoundedRect(card, 34, Color{255, 255, 255, 120}, 0);
+      } else {
+        r.fillRoundedRect(card, 34, Color::white(), 0);
+      }
+      if (row == 3) {
+        // A tab over the row above, and a frame inside the card.
+        r.fillRoundedRect({card.right() - 190, card.y - 20, 140, 42}, 21, Color{255, 196, 0, 255}, 0);
+        r.strokeRect({card.x + 6, card.y + 6, card.width - 12, card.height - 12}, 4, Color{255, 196, 0, 255});
+      }
+      r.fillRoundedRect({card.x + 20, card.y + 16, 90, 90}, 45, Color{124, 58, 237, 255}, 0);
+      style.color = Color::white();
+      r.drawText({{std::to_string(row + 1), 44}}, {card.x + 14, card.y + 16, 102, 90}, style, 0);
+      style.color = Color{61, 20, 128, 255};
+      // Row 9's picture changes in place while the list scrolls (the cover under the finger).
+      r.drawImage(row == 9 ? *cover : *star, {card.x + 126, card.y + 16, 92, 92}, Color::white(), 0);
+      // One row's text changes in every frame.
+      const std::string points = std::to_string(row == 7 ? 100 + i : 1000 - row * 37) + " pts";
+      r.drawText({{"Player " + std::to_string(row), 46}}, {card.x + 236, card.y, 400, 124}, style, 0);
+      r.drawText({{points, 44}}, {card.x + 650, card.y, 250, 124}, style, 0);
+      if (grouped) r.endGroup();
+    }
+    r.popClip();
+    // Over the list's lower edge, a translucent fade.
+    r.fillRect({60, 1500, 960, 80}, Color{40, 12, 96, 90}, 0);
+  }
+  std::vector<std::shared_ptr<Image>> play(bool whole, std::vector<int64_t>& replayed, Scene scene);
+  std::shared_ptr<Image> drawn(int i, Scene scene = Scene::Shapes) {
     SdlRenderer& renderer = platform->renderer();
     platform->beginFrame();
-    paint(renderer, i);
+    if (scene == Scene::List) {
+      paintList(renderer, i);
+    } else {
+      paint(renderer, i);
+    }
     auto pixels = renderer.readFrame();
     platform->present();
     return pixels;
   }
 
+  static constexpr int LIST_WHOLE_FRAMES = 12;
+  bool grouped = true;
   std::unique_ptr<SdlPlatform> platform;
   std::shared_ptr<Image> backdrop;
   std::shared_ptr<Image> cover;
   std::shared_ptr<Image> star;
 };
 
+int differingPixels(const Image& a, const Image& b) {
+  int differing = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) differing += a.getPixel(x, y) == b.getPixel(x, y) ? 0 : 1;
+  }
+  return differing;
+}
+
 // The scene's frames from the start, each drawn where it changed (`whole` false) or whole.
-std::vector<std::shared_ptr<Image>> PartialRedrawTest::play(bool whole, std::vector<int64_t>& replayed) {
+std::vector<std::shared_ptr<Image>> PartialRedrawTest::play(bool whole, std::vector<int64_t>& replayed, Scene scene) {
   cover = gradient(110, 120, 255);
   // Pictures drawn at another size than their own are scaled by SDL in their first frame and
   // from a copy at that size from the second on: every frame played here sees the copy.
-  drawn(0);
+  drawn(0, scene);
   std::vector<std::shared_ptr<Image>> frames;
   for (int i = 0; i < FRAMES; ++i) {
     scratch(i);
     if (whole) platform->renderer().invalidate();
-    frames.push_back(drawn(i));
+    frames.push_back(drawn(i, scene));
     replayed.push_back(platform->renderer().drawList().lastReplayedPixels());
   }
   return frames;
@@ -110,22 +167,44 @@ TEST_F(PartialRedrawTest, EveryFrameDrawnWhereItChangedReadsAsTheFrameDrawnWhole
   const int64_t whole = 600 * 960;
   std::vector<int64_t> replayed;
   std::vector<int64_t> replayedWhole;
-  const auto partial = play(false, replayed);
-  const auto full = play(true, replayedWhole);
+  const auto partial = play(false, replayed, Scene::Shapes);
+  const auto full = play(true, replayedWhole, Scene::Shapes);
   for (int i = 0; i < FRAMES; ++i) {
     ASSERT_TRUE(partial[i] && full[i]);
     ASSERT_EQ(replayedWhole[i], whole);
-    int differing = 0;
-    for (int y = 0; y < full[i]->height(); ++y) {
-      for (int x = 0; x < full[i]->width(); ++x) differing += full[i]->getPixel(x, y) == partial[i]->getPixel(x, y) ? 0 : 1;
-    }
-    EXPECT_EQ(differing, 0) << "frame " << i;
+    EXPECT_EQ(differingPixels(*full[i], *partial[i]), 0) << "frame " << i;
     if (i >= 8 && (i - 8) % 4 != 0) {
       EXPECT_EQ(replayed[i], 0) << "frame " << i << " equals the one before";
     } else if (i > 0) {
       EXPECT_GT(replayed[i], 0) << "frame " << i;
       EXPECT_LT(replayed[i], whole / 2) << "frame " << i << " redraws only around what changed";
     }
+  }
+}
+
+// Rows that only moved are copied from layers of their own where they are opaque and drawn from
+// their calls elsewhere (corners, the translucent row, the tab over the row above); a row whose
+// text or picture changes is drawn from its calls. Each frame, drawn where it changed or whole, reads as the
+// same rows drawn call by call without groups.
+TEST_F(PartialRedrawTest, AScrollingListOfGroupsReadsAsItsCallsDrawnWhole) {
+  const int64_t whole = 540 * 960;
+  platform.reset();
+  std::string error;
+  platform = test::headlessPlatform(540, 960, error);
+  ASSERT_TRUE(platform) << error;
+  std::vector<int64_t> replayed;
+  std::vector<int64_t> replayedWhole;
+  std::vector<int64_t> replayedCalls;
+  const auto partial = play(false, replayed, Scene::List);
+  const auto full = play(true, replayedWhole, Scene::List);
+  grouped = false;
+  const auto calls = play(true, replayedCalls, Scene::List);
+  for (int i = 0; i < FRAMES; ++i) {
+    ASSERT_TRUE(partial[i] && full[i] && calls[i]);
+    EXPECT_EQ(differingPixels(*full[i], *partial[i]), 0) << "frame " << i;
+    // Groups land on whole pixels, so only there are they where their calls alone would be.
+    if (i < LIST_WHOLE_FRAMES) EXPECT_EQ(differingPixels(*calls[i], *full[i]), 0) << "frame " << i;
+    if (i > 0) EXPECT_LT(replayed[i], whole * 6 / 10) << "frame " << i << " redraws the list only";
   }
 }
 

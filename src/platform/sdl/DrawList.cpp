@@ -59,6 +59,31 @@ SDL_Rect around(float left, float top, float right, float bottom) {
 
 int64_t area(const SDL_Rect& r) { return static_cast<int64_t>(r.w) * r.h; }
 
+bool empty(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
+
+SDL_Rect moved(const SDL_Rect& r, SDL_Point by) { return SDL_Rect{r.x + by.x, r.y + by.y, r.w, r.h}; }
+
+// Opaque drawing smaller than this is not worth cutting out of what lies under it.
+constexpr int64_t LEAST_COVER = 1024;
+
+// `pieces` less the hole: each piece it meets becomes the parts above, below, left and right of it.
+void subtract(std::vector<SDL_Rect>& pieces, const SDL_Rect& hole) {
+  std::vector<SDL_Rect> rest;
+  rest.reserve(pieces.size() + 4);
+  for (const SDL_Rect& p : pieces) {
+    SDL_Rect h{};
+    if (!SDL_IntersectRect(&p, &hole, &h)) {
+      rest.push_back(p);
+      continue;
+    }
+    for (const SDL_Rect& part : {SDL_Rect{p.x, p.y, p.w, h.y - p.y}, SDL_Rect{p.x, h.y + h.h, p.w, p.y + p.h - h.y - h.h},
+                                 SDL_Rect{p.x, h.y, h.x - p.x, h.h}, SDL_Rect{h.x + h.w, h.y, p.x + p.w - h.x - h.w, h.h}}) {
+      if (!empty(part)) rest.push_back(part);
+    }
+  }
+  pieces.swap(rest);
+}
+
 // Overlapping places become their outline, until none overlap; too many become one.
 void merge(std::vector<SDL_Rect>& places) {
   for (bool merged = true; merged;) {
@@ -89,6 +114,7 @@ DrawList::~DrawList() {
 
 void DrawList::Frame::clear() {
   commands.clear();
+  members.clear();
   vertices.clear();
   indices.clear();
 }
@@ -98,6 +124,7 @@ void DrawList::begin(int outputWidth, int outputHeight) {
   current_.width = outputWidth;
   current_.height = outputHeight;
   replayed_ = false;
+  grouping_ = false;
 }
 
 void DrawList::add(Command command) {
@@ -117,6 +144,8 @@ void DrawList::add(Command command) {
   hash.add(command.dest.w);
   hash.add(command.dest.h);
   hash.add(command.angle);
+  hash.add(command.at.x);
+  hash.add(command.at.y);
   for (size_t i = 0; i < command.vertexCount; ++i) {
     const SDL_Vertex& v = current_.vertices[command.firstVertex + i];
     hash.add(v.position.x);
@@ -125,7 +154,41 @@ void DrawList::add(Command command) {
   }
   for (size_t i = 0; i < command.indexCount; ++i) hash.add(current_.indices[command.firstIndex + i]);
   command.key = hash.value();
-  current_.commands.push_back(command);
+  (grouping_ ? current_.members : current_.commands).push_back(command);
+}
+
+void DrawList::beginGroup(const SDL_Rect& clip, SDL_Point at) {
+  if (grouping_) return;
+  grouping_ = true;
+  groupClip_ = clip;
+  groupAt_ = at;
+  groupFirst_ = current_.members.size();
+}
+
+void DrawList::endGroup() {
+  if (!grouping_) return;
+  grouping_ = false;
+  if (current_.members.size() == groupFirst_) return;
+  Command group;
+  group.kind = Kind::Group;
+  group.clip = groupClip_;
+  group.at = groupAt_;
+  group.firstMember = groupFirst_;
+  group.memberCount = current_.members.size() - groupFirst_;
+  group.reach = current_.members[groupFirst_].bounds;
+  Hash content;
+  bool stale = false;
+  for (size_t i = groupFirst_; i < current_.members.size(); ++i) {
+    const Command& member = current_.members[i];
+    content.add(member.key);
+    group.reach = unite(group.reach, member.bounds);
+    group.exact = group.exact && member.exact;
+    stale = stale || !empty(member.changed);
+  }
+  group.id = content.value();
+  group.bounds = moved(group.reach, group.at);
+  if (stale) group.changed = group.bounds;
+  add(group);
 }
 
 void DrawList::fill(const SDL_Rect& clip, const SDL_Rect* rects, int count, SDL_Color color) {
@@ -165,7 +228,11 @@ void DrawList::copy(const SDL_Rect& clip, const Copy& copy) {
   command.angle = copy.angle;
   const SDL_FRect& d = copy.dest;
   if (std::fmod(copy.angle, 360.0) == 0) {
-    command.bounds = around(d.x, d.y, d.x + d.w, d.y + d.h);
+    // On whole pixels SDL draws exactly the destination.
+    command.whole = d.x == std::floor(d.x) && d.y == std::floor(d.y) && d.w == std::floor(d.w) && d.h == std::floor(d.h);
+    command.bounds = command.whole ? SDL_Rect{static_cast<int>(d.x), static_cast<int>(d.y), static_cast<int>(d.w),
+                                              static_cast<int>(d.h)}
+                                   : around(d.x, d.y, d.x + d.w, d.y + d.h);
     // SDL's software renderer cuts the destination to whole pixels and copies without scaling
     // when the sizes then agree.
     command.exact = static_cast<int>(d.w) == command.source.w && static_cast<int>(d.h) == command.source.h;
@@ -241,9 +308,9 @@ std::vector<SDL_Rect> DrawList::damage() const {
     while (!beforeMatched[j]) ++j;
     if (before[j++].key != now[i].key) return {whole};
     const SDL_Rect& changed = now[i].changed;
-    if (changed.w <= 0 || changed.h <= 0) continue;
+    if (empty(changed)) continue;
     SDL_Rect place = now[i].bounds;
-    if (now[i].exact) {
+    if (now[i].kind == Kind::Copy && now[i].exact) {
       place = SDL_Rect{static_cast<int>(now[i].dest.x) + changed.x - now[i].source.x,
                        static_cast<int>(now[i].dest.y) + changed.y - now[i].source.y, changed.w, changed.h};
       if (!SDL_IntersectRect(&place, &now[i].bounds, &place)) continue;
@@ -281,32 +348,144 @@ std::vector<SDL_Rect> DrawList::damage() const {
   return places;
 }
 
-void DrawList::draw(SDL_Renderer* renderer, const Command& command, const SDL_Rect& within) const {
-  SDL_Rect clip{};
-  if (!SDL_IntersectRect(&command.clip, &within, &clip)) return;
+void DrawList::draw(SDL_Renderer* renderer, const Command& command, const SDL_Rect& within, SDL_Point offset) {
+  SDL_Rect clip = moved(command.clip, offset);
+  if (!SDL_IntersectRect(&clip, &within, &clip)) return;
+  if (command.kind == Kind::Group) {
+    drawGroup(renderer, command, clip);
+    return;
+  }
   SDL_RenderSetClipRect(renderer, &clip);
   const SDL_BlendMode blend = command.blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
   switch (command.kind) {
-    case Kind::Fill:
+    case Kind::Fill: {
+      SDL_Rect rects[4];
+      for (int i = 0; i < command.rectCount; ++i) rects[i] = moved(command.rects[i], offset);
       SDL_SetRenderDrawBlendMode(renderer, blend);
       SDL_SetRenderDrawColor(renderer, command.color.r, command.color.g, command.color.b, command.color.a);
-      SDL_RenderFillRects(renderer, command.rects, command.rectCount);
+      SDL_RenderFillRects(renderer, rects, command.rectCount);
       break;
-    case Kind::Copy:
+    }
+    case Kind::Copy: {
+      const SDL_FRect dest{command.dest.x + static_cast<float>(offset.x), command.dest.y + static_cast<float>(offset.y),
+                           command.dest.w, command.dest.h};
       SDL_SetTextureBlendMode(command.texture, blend);
       SDL_SetTextureColorMod(command.texture, command.color.r, command.color.g, command.color.b);
       SDL_SetTextureAlphaMod(command.texture, command.color.a);
-      SDL_RenderCopyExF(renderer, command.texture, command.hasSource ? &command.source : nullptr, &command.dest,
-                        command.angle, nullptr, SDL_FLIP_NONE);
+      SDL_RenderCopyExF(renderer, command.texture, command.hasSource ? &command.source : nullptr, &dest, command.angle,
+                        nullptr, SDL_FLIP_NONE);
       break;
-    case Kind::Geometry:
+    }
+    case Kind::Geometry: {
+      const SDL_Vertex* vertices = current_.vertices.data() + command.firstVertex;
+      std::vector<SDL_Vertex> shifted;
+      if (offset.x != 0 || offset.y != 0) {
+        shifted.assign(vertices, vertices + command.vertexCount);
+        for (SDL_Vertex& v : shifted) {
+          v.position.x += static_cast<float>(offset.x);
+          v.position.y += static_cast<float>(offset.y);
+        }
+        vertices = shifted.data();
+      }
       // Untextured triangles blend as the draw colour does.
       SDL_SetRenderDrawBlendMode(renderer, blend);
-      SDL_RenderGeometry(renderer, nullptr, current_.vertices.data() + command.firstVertex,
-                         static_cast<int>(command.vertexCount), current_.indices.data() + command.firstIndex,
-                         static_cast<int>(command.indexCount));
+      SDL_RenderGeometry(renderer, nullptr, vertices, static_cast<int>(command.vertexCount),
+                         current_.indices.data() + command.firstIndex, static_cast<int>(command.indexCount));
+      break;
+    }
+    case Kind::Group:
       break;
   }
+}
+
+void DrawList::drawMembers(SDL_Renderer* renderer, const Command& group, SDL_Point offset, const SDL_Rect& within) {
+  for (size_t i = 0; i < group.memberCount; ++i) {
+    const Command& member = current_.members[group.firstMember + i];
+    const SDL_Rect bounds = moved(member.bounds, offset);
+    if (!SDL_HasIntersection(&bounds, &within)) continue;
+    // The bands of a rounded shape, mostly: of its outline only the corners meet the mixed parts.
+    bool meets = member.kind != Kind::Fill;
+    for (int r = 0; r < member.rectCount && !meets; ++r) {
+      const SDL_Rect rect = moved(member.rects[r], offset);
+      meets = SDL_HasIntersection(&rect, &within);
+    }
+    if (meets) draw(renderer, member, within, offset);
+  }
+}
+
+const LayerCache::Layer* DrawList::layerOf(SDL_Renderer* renderer, const Command& group) {
+  // Calls that clipping would change are drawn whole, never cut into parts.
+  if (!keepsPixels_ || !group.exact) return nullptr;
+  return layers_.layer(
+      renderer, group.id,
+      [&](std::vector<SDL_Rect>& opaque, std::vector<SDL_Rect>& mixed) { planOf(group, opaque, mixed); },
+      [&](SDL_Point offset, const SDL_Rect& within) { drawMembers(renderer, group, offset, within); });
+}
+
+void DrawList::planOf(const Command& group, std::vector<SDL_Rect>& opaque, std::vector<SDL_Rect>& mixed) const {
+  // Each part is cut free of the parts of its kind found before, so that no pixel is drawn twice.
+  auto add = [](std::vector<SDL_Rect>& to, std::vector<SDL_Rect> pieces, const std::vector<SDL_Rect>& before) {
+    for (const SDL_Rect& other : before) subtract(pieces, other);
+    to.insert(to.end(), pieces.begin(), pieces.end());
+  };
+  // Under an opaque fill, or an opaque copy on whole pixels, a pixel comes out the same over
+  // anything, whatever the group draws there before or after.
+  auto covers = [](const Command& c) { return !c.blend && (c.kind == Kind::Fill || (c.kind == Kind::Copy && c.whole)); };
+  const Command* first = current_.members.data() + group.firstMember;
+  const Command* end = first + group.memberCount;
+  for (const Command* c = first; c != end; ++c) {
+    if (!covers(*c)) continue;
+    for (int i = 0; i < (c->kind == Kind::Fill ? c->rectCount : 1); ++i) {
+      SDL_Rect part{};
+      if (SDL_IntersectRect(c->kind == Kind::Fill ? &c->rects[i] : &c->bounds, &c->clip, &part)) add(opaque, {part}, opaque);
+    }
+  }
+  for (const Command* c = first; c != end; ++c) {
+    if (covers(*c)) continue;
+    std::vector<SDL_Rect> pieces{c->bounds};
+    for (const SDL_Rect& part : opaque) subtract(pieces, part);
+    add(mixed, pieces, mixed);
+  }
+}
+
+void DrawList::drawGroup(SDL_Renderer* renderer, const Command& group, const SDL_Rect& within) {
+  const LayerCache::Layer* layer = layerOf(renderer, group);
+  if (layer == nullptr) {
+    drawMembers(renderer, group, group.at, within);
+    return;
+  }
+  for (const SDL_Rect& part : layer->opaque) {
+    SDL_Rect out = moved(part, group.at);
+    if (!SDL_IntersectRect(&out, &within, &out)) continue;
+    const SDL_Rect source = moved(out, SDL_Point{-group.at.x - layer->area.x, -group.at.y - layer->area.y});
+    SDL_RenderSetClipRect(renderer, &out);
+    SDL_RenderCopy(renderer, layer->texture, &source, &out);
+  }
+  for (const SDL_Rect& part : layer->mixed) {
+    SDL_Rect out = moved(part, group.at);
+    if (SDL_IntersectRect(&out, &within, &out)) drawMembers(renderer, group, group.at, out);
+  }
+}
+
+std::vector<SDL_Rect> DrawList::uncovered(SDL_Renderer* renderer, const SDL_Rect& place, size_t first) {
+  std::vector<SDL_Rect> pieces{place};
+  auto cover = [&](SDL_Rect part, const SDL_Rect& clip) {
+    if (SDL_IntersectRect(&part, &clip, &part) && SDL_IntersectRect(&part, &place, &part) && area(part) >= LEAST_COVER) {
+      subtract(pieces, part);
+    }
+  };
+  for (size_t i = first; i < current_.commands.size() && !pieces.empty(); ++i) {
+    const Command& c = current_.commands[i];
+    if (!SDL_HasIntersection(&c.bounds, &place)) continue;
+    if (c.kind == Kind::Fill && !c.blend) {
+      for (int r = 0; r < c.rectCount; ++r) cover(c.rects[r], c.clip);
+    } else if (c.kind == Kind::Group) {
+      const LayerCache::Layer* layer = layerOf(renderer, c);
+      if (layer == nullptr) continue;
+      for (const SDL_Rect& part : layer->opaque) cover(moved(part, c.at), c.clip);
+    }
+  }
+  return pieces;
 }
 
 size_t DrawList::steadyCalls() const {
@@ -315,7 +494,7 @@ size_t DrawList::steadyCalls() const {
   if (previous_.width != current_.width || previous_.height != current_.height) return 0;
   size_t count = 0;
   while (count < now.size() && count < before.size() && now[count].key == before[count].key &&
-         (now[count].changed.w <= 0 || now[count].changed.h <= 0)) {
+         empty(now[count].changed)) {
     ++count;
   }
   return count;
@@ -329,7 +508,7 @@ size_t DrawList::keptCalls() const {
   if (w != current_.width || h != current_.height) return 0;
   for (size_t i = 0; i < keptKeys_.size(); ++i) {
     const Command& c = current_.commands[i];
-    if (c.key != keptKeys_[i] || (c.changed.w > 0 && c.changed.h > 0)) return 0;
+    if (c.key != keptKeys_[i] || !empty(c.changed)) return 0;
   }
   return keptKeys_.size();
 }
@@ -361,6 +540,9 @@ void DrawList::keepSteadyCalls(SDL_Renderer* renderer, size_t count) {
 void DrawList::replay(SDL_Renderer* renderer) {
   if (replayed_) return;
   replayed_ = true;
+  for (const Command& c : current_.commands) {
+    if (c.kind == Kind::Group) layers_.note(c.id, !empty(c.changed));
+  }
   const std::vector<SDL_Rect> places = damage();
   const bool partial = !places.empty() && !(places.size() == 1 && places[0].x == 0 && places[0].y == 0 &&
                                            places[0].w == current_.width && places[0].h == current_.height);
@@ -377,8 +559,10 @@ void DrawList::replay(SDL_Renderer* renderer) {
     lastReplayedPixels_ += area(place);
     size_t first = 0;
     if (partial && kept > 0) {
-      SDL_RenderSetClipRect(renderer, &place);
-      SDL_RenderCopy(renderer, kept_, &place, &place);
+      for (const SDL_Rect& piece : uncovered(renderer, place, kept)) {
+        SDL_RenderSetClipRect(renderer, &piece);
+        SDL_RenderCopy(renderer, kept_, &piece, &piece);
+      }
       first = kept;
     }
     for (size_t i = first; i < current_.commands.size(); ++i) {
@@ -386,6 +570,7 @@ void DrawList::replay(SDL_Renderer* renderer) {
       if (SDL_HasIntersection(&command.bounds, &place)) draw(renderer, command, place);
     }
   }
+  layers_.endFrame();
   std::swap(previous_, current_);
   current_.clear();
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/sdl/LayerCache.hpp"
+
 namespace peelora {
 
 // The SDL calls of one frame, recorded and then replayed at its end. With `keepsPixels` (a
@@ -16,7 +18,11 @@ namespace peelora {
 // change (scaled or turned copies, triangles) grow the place to their whole extent first.
 // Where the first calls of a frame stayed the same for a while (the backdrop, panels, titles
 // under a list that scrolls), their drawing is kept in a texture of the output's size and format,
-// and a redraw starts from a plain copy of it instead of drawing them again.
+// and a redraw starts from a plain copy of it instead of drawing them again, except where later
+// opaque drawing covers it.
+// A group (a row of a list) is compared by its content, in pixels of its own, and by where it
+// lands: one that only moved is drawn from a layer of its pixels (LayerCache) where it is opaque,
+// and from its calls elsewhere.
 // Output pixels throughout. Main thread only.
 class DrawList {
  public:
@@ -45,6 +51,10 @@ class DrawList {
   };
   void copy(const SDL_Rect& clip, const Copy& copy);
   void geometry(const SDL_Rect& clip, const std::vector<SDL_Vertex>& vertices, const std::vector<int>& indices);
+  // The calls until endGroup are one group, in pixels of its own (clips included): its pixel
+  // (0, 0) lands on output pixel `at`, and the whole is clipped to `clip`. Groups do not nest.
+  void beginGroup(const SDL_Rect& clip, SDL_Point at);
+  void endGroup();
 
   // Draws what the frame needs (nothing, when it equals the last one); the recording is kept to
   // compare the next frame with. Calling it again before the next `begin` does nothing.
@@ -56,12 +66,14 @@ class DrawList {
   int64_t lastReplayedPixels() const { return lastReplayedPixels_; }
 
  private:
-  enum class Kind : uint8_t { Fill, Copy, Geometry };
+  enum class Kind : uint8_t { Fill, Copy, Geometry, Group };
   struct Command {
     Kind kind = Kind::Fill;
     bool blend = true;
     // Clipped to any rect, it draws the same pixels inside that rect as unclipped.
     bool exact = true;
+    // A copy upright on whole pixels: it draws exactly its bounds.
+    bool whole = false;
     SDL_Color color{};
     SDL_Rect clip{};
     // The pixels it may touch, within the clip.
@@ -80,9 +92,17 @@ class DrawList {
     size_t vertexCount = 0;
     size_t firstIndex = 0;
     size_t indexCount = 0;
+    // A group: its calls (in Frame::members), the group's pixels they may touch, and the output
+    // pixel its pixel (0, 0) lands on. `id` is its content and `changed` is set when a picture
+    // in it changed in place.
+    size_t firstMember = 0;
+    size_t memberCount = 0;
+    SDL_Rect reach{};
+    SDL_Point at{};
   };
   struct Frame {
     std::vector<Command> commands;
+    std::vector<Command> members;
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
     int width = 0;
@@ -94,7 +114,16 @@ class DrawList {
   // The places to redraw; empty when nothing changed, the whole output when the frames do not
   // line up.
   std::vector<SDL_Rect> damage() const;
-  void draw(SDL_Renderer* renderer, const Command& command, const SDL_Rect& within) const;
+  // Draws the command moved by `offset`, clipped to `within`.
+  void draw(SDL_Renderer* renderer, const Command& command, const SDL_Rect& within, SDL_Point offset = {0, 0});
+  void drawGroup(SDL_Renderer* renderer, const Command& group, const SDL_Rect& within);
+  void drawMembers(SDL_Renderer* renderer, const Command& group, SDL_Point offset, const SDL_Rect& within);
+  // The group's layer, made now if it is due; nullptr when the group is drawn from its calls.
+  const LayerCache::Layer* layerOf(SDL_Renderer* renderer, const Command& group);
+  // The group's pixels that an opaque call of it covers, and those that only its blended ones draw.
+  void planOf(const Command& group, std::vector<SDL_Rect>& opaque, std::vector<SDL_Rect>& mixed) const;
+  // The parts of `place` that no opaque drawing of the calls from `first` on covers.
+  std::vector<SDL_Rect> uncovered(SDL_Renderer* renderer, const SDL_Rect& place, size_t first);
   // How many first calls of this frame the last one had alike, none of them with a changed picture.
   size_t steadyCalls() const;
   // The number of first calls whose drawing the kept texture holds for this frame; 0 when none.
@@ -110,6 +139,12 @@ class DrawList {
   SDL_Texture* kept_ = nullptr;
   std::vector<uint64_t> keptKeys_;
   size_t lastSteadyCalls_ = 0;
+  // The group being recorded.
+  bool grouping_ = false;
+  SDL_Rect groupClip_{};
+  SDL_Point groupAt_{};
+  size_t groupFirst_ = 0;
+  LayerCache layers_;
 };
 
 }  // namespace peelora

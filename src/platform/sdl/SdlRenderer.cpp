@@ -59,6 +59,7 @@ void SdlRenderer::beginFrame(Color background, Color bars) {
   letterbox_ = Letterbox(outputSize_);
   clips_.assign(1, letterbox_.viewport());
   list_.begin(w, h);
+  groupDepth_ = 0;
   const SDL_Rect output{0, 0, w, h};
   const SDL_Rect canvas = pixelsOf(letterbox_.viewport());
   if (canvas.x > 0 || canvas.y > 0 || canvas.w < w || canvas.h < h) {
@@ -85,6 +86,7 @@ void SdlRenderer::endFrame() {
   list_.replay(renderer_);
   images_.endFrame();
   texts_.endFrame();
+  measures_.endFrame();
   corners_.endFrame();
 }
 
@@ -128,18 +130,18 @@ void SdlRenderer::fillRect(const Rect& rect, Color color, float rotation) {
   if (color.a == 0) return;
   paintBackground();
   if (rotation != 0) {
-    mesh_.addRect(letterbox_.designToWindow(rect), color, rotation);
+    mesh_.addRect(toOutput(rect), color, rotation);
     drawMesh();
     return;
   }
-  const SDL_Rect pixels = pixelsOf(letterbox_.designToWindow(rect));
+  const SDL_Rect pixels = pixelsOf(toOutput(rect));
   if (pixels.w > 0 && pixels.h > 0) fillPixels(&pixels, 1, color);
 }
 
 void SdlRenderer::fillRoundedRect(const Rect& rect, float radius, Color color, float rotation) {
   if (color.a == 0) return;
   paintBackground();
-  const Rect out = letterbox_.designToWindow(rect);
+  const Rect out = toOutput(rect);
   const SDL_Rect p = pixelsOf(out);
   if (p.w <= 0 || p.h <= 0) return;
   const int r = std::clamp(static_cast<int>(std::lround(radius * letterbox_.scale())), 0, std::min(p.w, p.h) / 2);
@@ -178,7 +180,7 @@ void SdlRenderer::fillRoundedRect(const Rect& rect, float radius, Color color, f
 void SdlRenderer::strokeRect(const Rect& rect, float thickness, Color color) {
   if (color.a == 0 || thickness <= 0) return;
   paintBackground();
-  const SDL_Rect p = pixelsOf(letterbox_.designToWindow(rect));
+  const SDL_Rect p = pixelsOf(toOutput(rect));
   const int t = std::min({std::max(1, static_cast<int>(std::lround(thickness * letterbox_.scale()))), p.w / 2, p.h / 2});
   if (t <= 0) return;
   const SDL_Rect sides[] = {
@@ -238,12 +240,12 @@ void SdlRenderer::drawSprite(const Sprite& sprite, const Rect& dest, Color tint,
   // sprites.
   const bool whole = source.x == 0 && source.y == 0 && source.width == static_cast<float>(image.width()) &&
                      source.height == static_cast<float>(image.height());
-  drawTexture(image, whole ? nullptr : &source, letterbox_.designToWindow(dest), tint, rotation,
+  drawTexture(image, whole ? nullptr : &source, toOutput(dest), tint, rotation,
               ImageTextureCache::Look::Sdl);
 }
 
 void SdlRenderer::drawImage(const Image& image, const Rect& dest, Color tint, float rotation) {
-  drawTexture(image, nullptr, letterbox_.designToWindow(dest), tint, rotation);
+  drawTexture(image, nullptr, toOutput(dest), tint, rotation);
 }
 
 void SdlRenderer::drawScreenImage(const Image& image, const Rect& screenRect, Color tint) {
@@ -259,22 +261,22 @@ void SdlRenderer::drawText(const std::vector<TextRun>& runs, const Rect& box, co
   const float scale = letterbox_.scale();
   if (scale <= 0) return;
   const bool bold = style.fontStyle == FontStyle::Bold;
-  auto fontFor = [&](float designSize) {
-    return fonts_.font(style.font, static_cast<int>(std::lround(designSize * scale)), bold);
+  // A label is mostly of one size, measured piece by piece: the font is looked up once a size.
+  int lastSize = -1;
+  FontLibrary::Font lastFont;
+  auto fontFor = [&](float designSize) -> const FontLibrary::Font& {
+    const int size = static_cast<int>(std::lround(designSize * scale));
+    if (size != lastSize) {
+      lastFont = fonts_.font(style.font, size, bold);
+      lastSize = size;
+    }
+    return lastFont;
   };
   // Measured in output pixels, laid out in output pixels.
   const TextLayout::Measure measure = [&](std::string_view text, float designSize) {
-    TextLayout::Metrics m;
-    TTF_Font* font = fontFor(designSize).font;
-    if (font == nullptr) return m;
-    m.ascent = static_cast<float>(TTF_FontAscent(font));
-    m.height = static_cast<float>(TTF_FontHeight(font));
-    int w = 0;
-    if (!text.empty()) TTF_SizeUTF8(font, std::string(text).c_str(), &w, nullptr);
-    m.width = static_cast<float>(w);
-    return m;
+    return measures_.measure(fontFor(designSize), text);
   };
-  const Rect out = letterbox_.designToWindow(box);
+  const Rect out = toOutput(box);
   paintBackground();
   const TextLayout layout = TextLayout::layout(style.ellipsis && !style.wrap ? TextLayout::ellipsize(runs, out.width, measure) : runs,
                                                out.width, out.height, style.alignment, style.wrap,
@@ -306,9 +308,39 @@ void SdlRenderer::drawText(const std::vector<TextRun>& runs, const Rect& box, co
   }
 }
 
+void SdlRenderer::beginGroup(Vec2 origin) {
+  // A group inside a group is drawn as part of the outer one.
+  if (groupDepth_++ > 0) return;
+  paintBackground();
+  const Vec2 at = letterbox_.designToWindow(origin);
+  groupOrigin_ = origin;
+  outerClips_ = clips_;
+  list_.beginGroup(clip_, SDL_Point{static_cast<int>(std::lround(at.x)), static_cast<int>(std::lround(at.y))});
+  // The group draws in pixels of its own, unclipped: only where it lands on the output is clipped.
+  clips_.assign(1, Rect{-GROUP_REACH, -GROUP_REACH, 2 * GROUP_REACH, 2 * GROUP_REACH});
+  applyClip();
+}
+
+void SdlRenderer::endGroup() {
+  if (groupDepth_ == 0 || --groupDepth_ > 0) return;
+  list_.endGroup();
+  clips_ = outerClips_;
+  applyClip();
+}
+
+Rect SdlRenderer::toOutput(const Rect& design) const {
+  if (groupDepth_ == 0) return letterbox_.designToWindow(design);
+  // Relative to the group's origin, with the float noise of the subtraction taken off, so that a
+  // group draws the same pixels of its own wherever it is.
+  auto relative = [](float value, float origin) { return std::nearbyint((value - origin) * 1024.0f) / 1024.0f; };
+  const float scale = letterbox_.scale();
+  return Rect{relative(design.x, groupOrigin_.x) * scale, relative(design.y, groupOrigin_.y) * scale,
+              design.width * scale, design.height * scale};
+}
+
 void SdlRenderer::pushClip(const Rect& rect) {
   const Rect current = clips_.empty() ? letterbox_.viewport() : clips_.back();
-  clips_.push_back(intersect(current, letterbox_.designToWindow(rect)));
+  clips_.push_back(intersect(current, toOutput(rect)));
   applyClip();
 }
 

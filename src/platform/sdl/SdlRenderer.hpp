@@ -10,6 +10,7 @@
 #include "platform/sdl/FontLibrary.hpp"
 #include "platform/sdl/ImageTextureCache.hpp"
 #include "platform/sdl/ShapeMesh.hpp"
+#include "platform/sdl/TextMeasureCache.hpp"
 #include "platform/sdl/TextTextureCache.hpp"
 
 
@@ -24,7 +25,8 @@ namespace peelora {
 // scaled once (ImageTextureCache), text and corners carry their colour instead of a tint, and the
 // canvas is not filled first when an opaque picture covers it whole. The calls of a frame are
 // recorded and drawn at its end (DrawList): on the software renderer only where the frame differs
-// from the last one. Main thread only.
+// from the last one, and a group (a row of a list) that only moved as a copy of its pixels. Main
+// thread only.
 class SdlRenderer : public Renderer {
  public:
   SdlRenderer(SDL_Renderer* renderer, FontLibrary& fonts);
@@ -53,6 +55,8 @@ class SdlRenderer : public Renderer {
   void pushClip(const Rect& rect) override;
   void popClip() override;
   void drawScreenImage(const Image& image, const Rect& screenRect, Color tint) override;
+  void beginGroup(Vec2 origin) override;
+  void endGroup() override;
 
  private:
   void drawTexture(const Image& image, const Rect* source, const Rect& outputDest, Color tint, float rotation,
@@ -64,11 +68,14 @@ class SdlRenderer : public Renderer {
   // Fills the canvas with the frame's background unless that was done (or is not needed).
   void paintBackground();
   SDL_Rect output() const;
+  // Design pixels to output pixels; inside a group, to the group's own pixels.
+  Rect toOutput(const Rect& design) const;
 
   SDL_Renderer* renderer_;
   FontLibrary& fonts_;
   ImageTextureCache images_;
   TextTextureCache texts_;
+  TextMeasureCache measures_;
   CornerTextureCache corners_;
   ShapeMesh mesh_;
   DrawList list_;
@@ -80,6 +87,11 @@ class SdlRenderer : public Renderer {
   SDL_Rect clip_{};
   Color background_{};
   bool backgroundPending_ = false;
+  // How far a group may draw from its origin, in output pixels.
+  static constexpr float GROUP_REACH = 16384.0f;
+  int groupDepth_ = 0;
+  Vec2 groupOrigin_{};
+  std::vector<Rect> outerClips_;
 };
 
 }  // namespace peelora
