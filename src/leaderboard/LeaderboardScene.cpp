@@ -10,6 +10,7 @@
 #include "leaderboard/EmptyListNote.hpp"
 #include "leaderboard/LeaderboardItem.hpp"
 #include "leaderboard/LeaderboardSceneManager.hpp"
+#include "leaderboard/ListPanelFit.hpp"
 #include "rounds/RoundsLayout.hpp"
 
 namespace peelora {
@@ -23,6 +24,8 @@ constexpr Color SOFT_INK{110, 96, 140, 255};
 constexpr Color PILL{40, 12, 96, 150};
 constexpr Color GLASS{255, 255, 255, 56};
 constexpr Color DARK_PINK{196, 44, 92, 255};
+// Under the own row's green rank.
+constexpr Color NIGHT{24, 6, 56, 255};
 
 Text& oneLine(Text& text, TextAnchor alignment) {
   text.alignment = alignment;
@@ -41,15 +44,19 @@ void buildRow(GameObject& row) {
   auto& item = row.addComponent<LeaderboardItem>();
   L::panel(scene, row, "Card", {LEFT, -H / 2, W, H}, Color::white(), 34);
 
-  // The player's own row: a gold frame round a dark card, and a "You" tab on its top edge.
+  L::panel(scene, row, "RankBadge", {LEFT + 20, -45, 90, 90}, L::PURPLE, 45);
+
+  // The player's own row: a gold frame round a dark card, a "You" tab on its top edge, and its
+  // rank on a dark badge in a gold ring, where the row's green reads clearly.
   GameObject& own = L::panel(scene, row, "OwnRow", {LEFT, -H / 2, W, H}, L::GOLD, 34);
   L::panel(scene, own, "Fill", {LEFT + 7, -H / 2 + 7, W - 14, H - 14}, INK, 28);
   GameObject& tab = L::panel(scene, own, "YouTab", {W / 2 - 190, -H / 2 - 20, 140, 42}, L::GOLD, 21);
   L::label(scene, tab, "Text", {-70, -21, 140, 42}, "YOU", 30, INK);
+  L::panel(scene, own, "RankRing", {LEFT + 20, -45, 90, 90}, L::GOLD, 45);
+  L::panel(scene, own, "RankBadge", {LEFT + 27, -38, 76, 76}, NIGHT, 38);
   own.setActive(false);
   item.ownRowMarker = &own;
 
-  L::panel(scene, row, "RankBadge", {LEFT + 20, -45, 90, 90}, L::PURPLE, 45);
   item.rank = &L::label(scene, row, "Rank", {LEFT + 14, -45, 102, 90}, "", 44, Color::white());
   item.rank->wrap = false;
 
@@ -116,6 +123,14 @@ void LeaderboardScene::build(Scene& scene) {
   Text& note = L::label(scene, listPanel, "EmptyListNote", {-440, -200, 880, 260},
                         "No points yet this week.\nPlay a game and be the first!", 56, Color::white());
   note.gameObject().setActive(false);
+  // Under a list of a few rows, placed by ListPanelFit.
+  Text& shortNote = L::label(scene, canvas, "ShortListNote", {90, 0, 900, 150},
+                             "Play more games this week\nto climb the list!", 50, Color::white());
+  shortNote.gameObject().setActive(false);
+  auto& fit = canvas.addComponent<ListPanelFit>();
+  fit.panel = &listPanel;
+  fit.list = &list;
+  fit.note = &shortNote.gameObject();
 
   controller.loadingScreen = &Overlays::placeLoadingScreen(scene);
   auto& empty = canvas.addComponent<EmptyListNote>();

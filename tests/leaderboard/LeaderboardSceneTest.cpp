@@ -1,5 +1,10 @@
+#include <algorithm>
+#include <cmath>
+
 #include "LeaderboardFixture.hpp"
+#include "engine/DrawOrder.hpp"
 #include "engine/RecordingRenderer.hpp"
+#include "engine/UiImage.hpp"
 
 namespace peelora {
 namespace {
@@ -76,6 +81,41 @@ TEST_F(Leaderboard, OwnRowIsFoundByTheExactStoredName) {
   }
 }
 
+// The contrast of two opaque colours as screen-reading guidelines count it: 4.5 and more reads
+// clearly at the size of a row's text.
+double contrast(Color a, Color b) {
+  auto luminance = [](Color c) {
+    auto channel = [](uint8_t v) {
+      const double s = v / 255.0;
+      return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+  };
+  const double la = luminance(a);
+  const double lb = luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(Leaderboard, TheRankReadsClearlyOnItsBadgeInTheOwnRowAndInOthers) {
+  KeyValueStore::instance().setString("name", "Marvin88");
+  serveWeek(players({"someone_else", "Marvin88"}), 0);
+  openLeaderboard();
+  const auto drawn = DrawOrder::of({&SceneManager::activeScene()});
+  for (const char* name : {"Marvin88", "someone_else"}) {
+    const Text& rank = *row(name).rank;
+    const Vec2 centre = rank.transform().worldRect().centre();
+    // The last picture drawn under the rank's middle before the rank itself.
+    const UiImage* under = nullptr;
+    for (Component* c : drawn) {
+      if (c == &rank) break;
+      const auto* image = dynamic_cast<const UiImage*>(c);
+      if (image && image->color.a == 255 && image->transform().worldRect().contains(centre)) under = image;
+    }
+    ASSERT_NE(under, nullptr) << name;
+    EXPECT_GE(contrast(rank.color, under->color), 4.5) << name;
+  }
+}
+
 TEST_F(Leaderboard, AnEmptyWeekShowsNoRowsButStillHidesTheOverlayAndNamesLastWeeksWinner) {
   servePreviousWeek({user("LastChamp", 0, {{{"version", 41}, {"points", 880}}})});
   openLeaderboard();
@@ -84,6 +124,37 @@ TEST_F(Leaderboard, AnEmptyWeekShowsNoRowsButStillHidesTheOverlayAndNamesLastWee
   EXPECT_TRUE(shown("Canvas/ListPanel/EmptyListNote")) << "the empty list says why it is empty";
   EXPECT_EQ(text("Canvas/WinnerCard/PreviousWinner").text, "LastChamp   880 pts");
   EXPECT_EQ(text("Canvas/CurrentPoints").text, "You have 0 points!");
+}
+
+TEST_F(Leaderboard, AShortListGetsAPanelThatFitsItsRowsAndALineUnderIt) {
+  struct Case {
+    int players;
+    bool fitted;  // else the panel keeps its whole height
+    bool line;    // where the room under the panel takes it
+  };
+  const Case cases[] = {{0, false, false}, {1, true, true},   {3, true, true},
+                        {7, true, false},  {9, false, false}, {100, false, false}};
+  for (const Case& c : cases) {
+    std::vector<std::string> names;
+    for (int i = 1; i <= c.players; ++i) names.push_back("player" + std::to_string(i));
+    serveWeek(players(names), 0);
+    openLeaderboard();
+    step();
+    const Rect panel = object("Canvas/ListPanel")->transform().worldRect();
+    EXPECT_FLOAT_EQ(panel.y, 650.0f) << c.players << " players: the panel's top stays";
+    EXPECT_EQ(panel.height < 1230.0f, c.fitted) << c.players << " players";
+    EXPECT_EQ(shown("Canvas/ShortListNote"), c.line) << c.players << " players";
+    if (c.fitted) {
+      const Rect last = rows().back()->transform().worldRect();
+      EXPECT_LE(last.bottom(), panel.bottom()) << c.players << " players: the rows fit in the panel";
+      EXPECT_FLOAT_EQ(list().maxScrollOffset(), 0.0f) << c.players << " players: nothing to scroll";
+    }
+    if (c.line) {
+      const Rect line = object("Canvas/ShortListNote")->transform().worldRect();
+      EXPECT_GE(line.y, panel.bottom()) << c.players << " players: the line is under the panel";
+      EXPECT_LE(line.bottom(), 1880.0f) << c.players << " players: and on the screen";
+    }
+  }
 }
 
 TEST_F(Leaderboard, WinnerLineTakesThePointsOfLastWeeksVersionAndLightsTheMedal) {
