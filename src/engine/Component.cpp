@@ -2,6 +2,7 @@
 
 #include "engine/GameObject.hpp"
 #include "engine/Log.hpp"
+#include "engine/Scene.hpp"
 
 namespace peelora {
 
@@ -30,6 +31,7 @@ void Component::destroy() {
     return;
   }
   destroyed_ = true;
+  if (owner_) owner_->scene().noteDestroyed();
   routines_.stopAll();
   timers_.cancelAll();
 }

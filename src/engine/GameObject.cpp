@@ -111,6 +111,7 @@ void GameObject::destroy() {
 
 void GameObject::markDestroyed() {
   destroyed_ = true;
+  scene_->noteDestroyed();
   for (const auto& c : components_) {
     c->routines_.stopAll();
     c->timers_.cancelAll();
@@ -134,6 +135,8 @@ void GameObject::dontDestroyOnLoad() {
 
 void GameObject::setSceneRecursive(Scene* scene) {
   scene_ = scene;
+  // Whatever of it was destroyed and not yet removed is the new scene's to remove.
+  scene->noteDestroyed();
   for (const auto& child : children_) {
     child->setSceneRecursive(scene);
   }

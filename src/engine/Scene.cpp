@@ -32,6 +32,20 @@ std::vector<std::shared_ptr<T>> takeOut(std::vector<std::shared_ptr<T>>& list, M
   return taken;
 }
 
+void collectLive(GameObject& object, bool activeOnly, std::vector<Component*>& result) {
+  if (object.isDestroyed() || (activeOnly && !object.activeSelf())) {
+    return;
+  }
+  for (const auto& c : object.components()) {
+    if (!c->isDestroyed()) {
+      result.push_back(c.get());
+    }
+  }
+  for (const auto& child : object.children()) {
+    collectLive(*child, activeOnly, result);
+  }
+}
+
 }  // namespace
 
 Scene::Scene(std::string name) : name_(std::move(name)) {}
@@ -136,21 +150,8 @@ void Scene::refreshRoots() {
 
 std::vector<Component*> Scene::liveComponents(bool activeOnly) const {
   std::vector<Component*> result;
-  std::function<void(GameObject&)> visit = [&](GameObject& object) {
-    if (object.isDestroyed() || (activeOnly && !object.activeSelf())) {
-      return;
-    }
-    for (const auto& c : object.components()) {
-      if (!c->isDestroyed()) {
-        result.push_back(c.get());
-      }
-    }
-    for (const auto& child : object.children()) {
-      visit(*child);
-    }
-  };
   for (const auto& root : roots_) {
-    visit(*root);
+    collectLive(*root, activeOnly, result);
   }
   return result;
 }
@@ -200,6 +201,9 @@ void Scene::draw(Renderer& renderer) const {
 }
 
 void Scene::removeDestroyed() {
+  // Most frames destroy nothing, and walking every object to find that out is not free.
+  if (!destructionPending_) return;
+  destructionPending_ = false;
   for (int pass = 0; pass < MAX_REMOVAL_PASSES; ++pass) {
     const auto gone = takeOut(roots_, [](const GameObject& o) { return o.isDestroyed(); });
     bool removed = !gone.empty();

@@ -62,8 +62,12 @@ class Scene {
   void removeDestroyed();
 
  private:
+  friend class Component;
   friend class GameObject;
   friend class SceneManager;
+
+  // Something in the scene was destroyed since the last removal (which then has work to do).
+  void noteDestroyed() { destructionPending_ = true; }
 
   std::vector<Component*> liveComponents(bool activeOnly) const;
   void refreshRoots();
@@ -73,6 +77,7 @@ class Scene {
 
   std::string name_;
   std::vector<std::shared_ptr<GameObject>> roots_;
+  bool destructionPending_ = true;
   static inline int building_ = 0;
 };
 

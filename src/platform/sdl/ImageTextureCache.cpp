@@ -95,13 +95,12 @@ ImageTextureCache::~ImageTextureCache() {
 }
 
 uint64_t ImageTextureCache::fingerprintOf(const Image& image) {
-  // FNV-1a over the sizes, the buffer address, the version and 64 pixels spread over the image.
+  // Over the sizes, the buffer address, the version and 64 pixels spread over the image, a word
+  // at a time (every picture drawn is looked at every frame).
   uint64_t hash = 1469598103934665603ull;
   auto mix = [&hash](uint64_t value) {
-    for (int i = 0; i < 8; ++i) {
-      hash ^= (value >> (i * 8)) & 0xff;
-      hash *= 1099511628211ull;
-    }
+    hash = (hash ^ value) * 0x9e3779b97f4a7c15ull;
+    hash ^= hash >> 29;
   };
   mix(static_cast<uint64_t>(image.width()));
   mix(static_cast<uint64_t>(image.height()));
