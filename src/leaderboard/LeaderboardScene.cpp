@@ -10,7 +10,7 @@
 #include "leaderboard/EmptyListNote.hpp"
 #include "leaderboard/LeaderboardItem.hpp"
 #include "leaderboard/LeaderboardSceneManager.hpp"
-#include "leaderboard/ListPanelFit.hpp"
+#include "leaderboard/ShortListNote.hpp"
 #include "rounds/RoundsLayout.hpp"
 
 namespace peelora {
@@ -123,14 +123,24 @@ void LeaderboardScene::build(Scene& scene) {
   Text& note = L::label(scene, listPanel, "EmptyListNote", {-440, -200, 880, 260},
                         "No points yet this week.\nPlay a game and be the first!", 56, Color::white());
   note.gameObject().setActive(false);
-  // Under a list of a few rows, placed by ListPanelFit.
-  Text& shortNote = L::label(scene, canvas, "ShortListNote", {90, 0, 900, 150},
-                             "Play more games this week\nto climb the list!", 50, Color::white());
-  shortNote.gameObject().setActive(false);
-  auto& fit = canvas.addComponent<ListPanelFit>();
-  fit.panel = &listPanel;
-  fit.list = &list;
-  fit.note = &shortNote.gameObject();
+  // Under a list of a few rows: last week's medals and a line, placed by ShortListNote.
+  GameObject& shortNote = L::object(scene, &listPanel, "ShortListNote", {-440, -170, 880, 340});
+  const char* medals[] = {LeaderboardSceneManager::GOLD_MEDAL, LeaderboardSceneManager::SILVER_MEDAL,
+                          LeaderboardSceneManager::BRONZE_MEDAL};
+  for (int i = 0; i < 3; ++i) {
+    GameObject& medal = L::object(scene, &shortNote, "Medal", {-200.0f + 140.0f * static_cast<float>(i), -170, 120, 120});
+    auto& image = medal.addComponent<UiImage>();
+    image.sprite = Resources::loadSprite(medals[i]);
+    image.preserveAspect = true;
+    image.raycastTarget = false;
+  }
+  L::label(scene, shortNote, "Text", {-440, -20, 880, 190}, "Play more games this week\nto climb the list!", 52,
+           Color::white());
+  shortNote.setActive(false);
+  auto& shortList = canvas.addComponent<ShortListNote>();
+  shortList.panel = &listPanel;
+  shortList.list = &list;
+  shortList.note = &shortNote;
 
   controller.loadingScreen = &Overlays::placeLoadingScreen(scene);
   auto& empty = canvas.addComponent<EmptyListNote>();

@@ -126,34 +126,23 @@ TEST_F(Leaderboard, AnEmptyWeekShowsNoRowsButStillHidesTheOverlayAndNamesLastWee
   EXPECT_EQ(text("Canvas/CurrentPoints").text, "You have 0 points!");
 }
 
-TEST_F(Leaderboard, AShortListGetsAPanelThatFitsItsRowsAndALineUnderIt) {
-  struct Case {
+TEST_F(Leaderboard, AShortListHasAFriendlyLineInTheRoomUnderItsRows) {
+  const struct {
     int players;
-    bool fitted;  // else the panel keeps its whole height
-    bool line;    // where the room under the panel takes it
-  };
-  const Case cases[] = {{0, false, false}, {1, true, true},   {3, true, true},
-                        {7, true, false},  {9, false, false}, {100, false, false}};
-  for (const Case& c : cases) {
+    bool line;
+  } cases[] = {{0, false}, {1, true}, {3, true}, {5, true}, {7, false}, {100, false}};
+  for (const auto& c : cases) {
     std::vector<std::string> names;
     for (int i = 1; i <= c.players; ++i) names.push_back("player" + std::to_string(i));
     serveWeek(players(names), 0);
     openLeaderboard();
     step();
-    const Rect panel = object("Canvas/ListPanel")->transform().worldRect();
-    EXPECT_FLOAT_EQ(panel.y, 650.0f) << c.players << " players: the panel's top stays";
-    EXPECT_EQ(panel.height < 1230.0f, c.fitted) << c.players << " players";
-    EXPECT_EQ(shown("Canvas/ShortListNote"), c.line) << c.players << " players";
-    if (c.fitted) {
-      const Rect last = rows().back()->transform().worldRect();
-      EXPECT_LE(last.bottom(), panel.bottom()) << c.players << " players: the rows fit in the panel";
-      EXPECT_FLOAT_EQ(list().maxScrollOffset(), 0.0f) << c.players << " players: nothing to scroll";
-    }
-    if (c.line) {
-      const Rect line = object("Canvas/ShortListNote")->transform().worldRect();
-      EXPECT_GE(line.y, panel.bottom()) << c.players << " players: the line is under the panel";
-      EXPECT_LE(line.bottom(), 1880.0f) << c.players << " players: and on the screen";
-    }
+    EXPECT_EQ(shown("Canvas/ListPanel/ShortListNote"), c.line) << c.players << " players";
+    if (!c.line) continue;
+    const Rect line = object("Canvas/ListPanel/ShortListNote")->transform().worldRect();
+    EXPECT_GE(line.y, rows().back()->transform().worldRect().bottom()) << c.players << " players: under the rows";
+    EXPECT_LE(line.bottom(), object("Canvas/ListPanel")->transform().worldRect().bottom())
+        << c.players << " players: inside the panel";
   }
 }
 
