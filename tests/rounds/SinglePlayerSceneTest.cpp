@@ -180,7 +180,9 @@ TEST_F(ScratchRound, WhenEveryPictureOfTheBundleFailsTheErrorScreenComesAfterOne
   EXPECT_FALSE(shown("LoadingScreen"));
   EXPECT_TRUE(FreePlayService::picsCacheL1.empty()) << "every dead address is dropped";
   for (const auto& [url, count] : downloads) {
-    if (url != first) EXPECT_EQ(count, 1) << url << ": after the first give-up each picture gets one try";
+    if (url != first) {
+      EXPECT_EQ(count, 1) << url << ": after the first give-up each picture gets one try";
+    }
   }
 }
 
