@@ -148,7 +148,9 @@ TEST_F(RunningWeekTopTest, ManyWritesLeaveTheListAStoreReadWouldGive) {
     int64_t user = 1 + static_cast<int64_t>(random() % 12);
     points[user] += 10 * (1 + static_cast<int64_t>(random() % 2));  // many ties
     write(top, user, points[user], 1000 + i / 7);  // several writes in one millisecond
-    if (i % 50 == 0) EXPECT_EQ(entries(top), readFromStore()) << "write " << i;
+    if (i % 50 == 0) {
+      EXPECT_EQ(entries(top), readFromStore()) << "write " << i;
+    }
   }
   EXPECT_EQ(entries(top), readFromStore());
 }

@@ -64,7 +64,9 @@ TEST(SqlitePageCache, PagesSplitMergeAndRollBackWithoutLosingOrKeepingARow) {
       }
       writer.exec(keep ? "COMMIT" : "ROLLBACK");
       if (keep) expected = after;
-      if (!keep || transaction % 20 == 0) ASSERT_EQ(storedRows(writer), expected) << "after transaction " << transaction;
+      if (!keep || transaction % 20 == 0) {
+        ASSERT_EQ(storedRows(writer), expected) << "after transaction " << transaction;
+      }
     }
     EXPECT_EQ(integrity(writer), "ok");
   }

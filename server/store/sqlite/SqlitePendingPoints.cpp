@@ -11,6 +11,17 @@ auto findEntry(Entries& entries, Key key, Key Entries::value_type::*field) {
   return std::find_if(entries.begin(), entries.end(), [&](const auto& entry) { return entry.*field == key; });
 }
 
+// The player's pending entry for key in one of their lists, or what load() reads from the file.
+template <class Players, class List, class Field, class Key, class Load>
+auto pendingOrLoaded(Players& players, int64_t userId, List list, Field field, Key key, Load load) {
+  if (auto player = players.find(userId); player != players.end()) {
+    auto& entries = player->second.*list;
+    auto entry = findEntry(entries, key, field);
+    if (entry != entries.end()) return entry->state;
+  }
+  return load();
+}
+
 }  // namespace
 
 SqlitePendingPoints::SqlitePendingPoints(Loaders loaders) : loaders_(std::move(loaders)) {}
@@ -21,21 +32,13 @@ SqlitePendingPoints::Locked::Locked(SqlitePendingPoints& owner, int64_t userId)
 SqlitePendingPoints::Locked SqlitePendingPoints::lock(int64_t userId) { return Locked(*this, userId); }
 
 SqlitePendingPoints::DayState SqlitePendingPoints::Locked::day(int64_t day) {
-  auto& players = owner_.stripeOf(userId_).players;
-  if (auto player = players.find(userId_); player != players.end()) {
-    auto entry = findEntry(player->second.days, day, &PendingDay::day);
-    if (entry != player->second.days.end()) return entry->state;
-  }
-  return owner_.loaders_.day(userId_, day);
+  return pendingOrLoaded(owner_.stripeOf(userId_).players, userId_, &PendingPlayer::days, &PendingDay::day, day,
+                         [&] { return owner_.loaders_.day(userId_, day); });
 }
 
 SqlitePendingPoints::WeekState SqlitePendingPoints::Locked::week(int64_t week) {
-  auto& players = owner_.stripeOf(userId_).players;
-  if (auto player = players.find(userId_); player != players.end()) {
-    auto entry = findEntry(player->second.weeks, week, &PendingWeek::week);
-    if (entry != player->second.weeks.end()) return entry->state;
-  }
-  return owner_.loaders_.week(userId_, week);
+  return pendingOrLoaded(owner_.stripeOf(userId_).players, userId_, &PendingPlayer::weeks, &PendingWeek::week, week,
+                         [&] { return owner_.loaders_.week(userId_, week); });
 }
 
 void SqlitePendingPoints::Locked::logged(uint64_t seq, int64_t day, DayState dayState, int64_t week,
