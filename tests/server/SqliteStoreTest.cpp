@@ -1,4 +1,7 @@
+#include <atomic>
 #include <filesystem>
+#include <thread>
+#include <vector>
 
 #include "server/store/StoreError.hpp"
 #include "server/store/sqlite/SqliteConnection.hpp"
@@ -36,6 +39,51 @@ TEST(SqliteStore, RefusesAFileFromANewerServer) {
     connection.exec("PRAGMA user_version = 99");
   }
   EXPECT_THROW(SqliteStore store(path), StoreError);
+}
+
+// After a restart in the middle of a day the games and points already stored count, whether a
+// write finds its player read in with every other one or reads them itself, and with several
+// writes of one player at once.
+TEST(SqliteStore, TheDailyLimitCountsTheGamesStoredBeforeARestartExactly) {
+  constexpr int64_t DAY = 20000;
+  constexpr int64_t WEEK = 2857;
+  constexpr int64_t COUNTED = 10;
+  constexpr int PLAYERS = 40;
+  constexpr int WRITERS = 4;
+  constexpr int GAMES_EACH = 4;  // per writer: with the 4 stored, 20 games a player
+  TempDir dir;
+  std::string path = (dir.path() / "peelora.db").string();
+  std::vector<int64_t> ids;
+  {
+    SqliteStore store(path);
+    for (int i = 0; i < PLAYERS; ++i) {
+      std::string name = "player" + std::to_string(i);
+      ids.push_back(store.createUser("device-" + std::to_string(i), name, {name, name}, 1).user->id);
+      for (int game = 0; game < 4; ++game) store.addFreePlayGame(ids.back(), DAY, WEEK, 10, COUNTED, 100);
+      store.addChallengePoints(ids.back(), DAY, WEEK, 500, 100);
+    }
+  }
+  SqliteStore store(path);
+  std::vector<std::thread> writers;
+  std::atomic<int> added{0};
+  for (int writer = 0; writer < WRITERS; ++writer) {
+    writers.emplace_back([&] {
+      for (int game = 0; game < GAMES_EACH; ++game) {
+        for (int64_t id : ids) added += store.addFreePlayGame(id, DAY, WEEK, 10, COUNTED, 200).added ? 1 : 0;
+      }
+    });
+  }
+  for (std::thread& writer : writers) writer.join();
+  EXPECT_EQ(added, PLAYERS * (COUNTED - 4));
+  for (int64_t id : ids) {
+    EXPECT_EQ(store.freePlayCount(id, DAY), 4 + WRITERS * GAMES_EACH);
+    EXPECT_EQ(store.weeklyPoints(id, WEEK), 500 + 10 * COUNTED);
+    EXPECT_FALSE(store.addChallengePoints(id, DAY, WEEK, 500, 300).added);
+    PointsOutcome nextDay = store.addFreePlayGame(id, DAY + 1, WEEK, 10, COUNTED, 400);
+    EXPECT_EQ(nextDay.freePlayCount, 1);
+    EXPECT_EQ(nextDay.weeklyPoints, 510 + 10 * COUNTED);
+    EXPECT_TRUE(store.addChallengePoints(id, DAY + 1, WEEK, 500, 400).added);
+  }
 }
 
 }  // namespace peelora::server::testing

@@ -68,21 +68,76 @@ void flushFile(const std::string& path) {
   close(fd);
 }
 
-SqlitePendingPoints::Loaders pendingLoaders(SqliteReaderPool& readers) {
-  return {[&readers](int64_t userId, int64_t day) {
-            auto reader = readers.acquire();
-            SqliteStatement statement = reader->statement(
-                "SELECT (SELECT games FROM free_play_days WHERE user_id = ?1 AND day = ?2), "
-                "EXISTS (SELECT 1 FROM challenge_points WHERE user_id = ?1 AND day = ?2)");
-            statement.bind(1, userId).bind(2, day);
-            if (!statement.step()) throw StoreError("the day's games were not read");
-            return SqlitePendingPoints::DayState{statement.columnInt(0), statement.columnBool(1)};
+SqlitePendingPoints::DayState dayStateOf(SqliteConnection& connection, int64_t userId, int64_t day) {
+  SqliteStatement statement = connection.statement(
+      "SELECT (SELECT games FROM free_play_days WHERE user_id = ?1 AND day = ?2), "
+      "EXISTS (SELECT 1 FROM challenge_points WHERE user_id = ?1 AND day = ?2)");
+  statement.bind(1, userId).bind(2, day);
+  if (!statement.step()) throw StoreError("the day's games were not read");
+  return SqlitePendingPoints::DayState{statement.columnInt(0), statement.columnBool(1)};
+}
+
+// The day's rows of the players from <= id < to, in id order.
+std::vector<std::pair<int64_t, SqlitePendingPoints::DayState>> dayRowsOf(SqliteConnection& connection, int64_t day,
+                                                                         int64_t from, int64_t to) {
+  std::vector<std::pair<int64_t, SqlitePendingPoints::DayState>> rows;
+  SqliteStatement games = connection.statement(
+      "SELECT user_id, games FROM free_play_days WHERE day = ?1 AND user_id >= ?2 AND user_id < ?3 ORDER BY user_id");
+  games.bind(1, day).bind(2, from).bind(3, to);
+  while (games.step()) rows.push_back({games.columnInt(0), {games.columnInt(1), false}});
+  SqliteStatement challenges = connection.statement(
+      "SELECT user_id FROM challenge_points WHERE day = ?1 AND user_id >= ?2 AND user_id < ?3 ORDER BY user_id");
+  challenges.bind(1, day).bind(2, from).bind(3, to);
+  size_t gamesEnd = rows.size();
+  auto row = rows.begin();
+  while (challenges.step()) {
+    int64_t userId = challenges.columnInt(0);
+    row = std::lower_bound(row, rows.begin() + gamesEnd, userId,
+                           [](const auto& entry, int64_t id) { return entry.first < id; });
+    if (row != rows.begin() + gamesEnd && row->first == userId) {
+      row->second.challengeDone = true;
+    } else {
+      size_t at = row - rows.begin();
+      rows.push_back({userId, {0, true}});
+      row = rows.begin() + at;
+    }
+  }
+  return rows;
+}
+
+}  // namespace
+
+SqlitePendingPoints::Loaders SqliteStore::pendingLoaders() {
+  return {[this](int64_t userId, int64_t day) {
+            auto reader = readers_.acquire();
+            return dayStateOf(*reader, userId, day);
           },
-          [&readers](int64_t userId, int64_t week) {
-            auto reader = readers.acquire();
+          [this](int64_t userId, int64_t week) {
+            auto reader = readers_.acquire();
             return SqlitePendingPoints::WeekState{weeklyPointsOn(*reader, userId, week)};
+          },
+          [this] { pointsReader(); },
+          [this] {
+            auto reader = readers_.acquire();
+            SqliteStatement statement = reader->statement("SELECT coalesce(max(id), 0) FROM users");
+            return statement.step() ? statement.columnInt(0) : 0;
+          },
+          [this](int64_t day, int64_t from, int64_t to) {
+            auto reader = readers_.acquire();
+            return dayRowsOf(*reader, day, from, to);
+          },
+          [this](int64_t week, int64_t from, int64_t to) {
+            auto reader = readers_.acquire();
+            SqliteStatement statement = reader->statement(
+                "SELECT user_id, points FROM weekly_points WHERE week = ?1 AND user_id >= ?2 AND user_id < ?3");
+            statement.bind(1, week).bind(2, from).bind(3, to);
+            std::vector<std::pair<int64_t, SqlitePendingPoints::WeekState>> rows;
+            while (statement.step()) rows.push_back({statement.columnInt(0), {statement.columnInt(1)}});
+            return rows;
           }};
 }
+
+namespace {
 
 PointsRecord pointsRecord(PointsRecord::Kind kind, int64_t userId, int64_t day, int64_t week, int64_t points,
                           int64_t nowMillis, const PointsOutcome& outcome) {
@@ -104,7 +159,7 @@ PointsRecord pointsRecord(PointsRecord::Kind kind, int64_t userId, int64_t day, 
 SqliteStore::SqliteStore(const std::string& path, size_t readers)
     : path_(path),
       readers_(path, readers > 0 ? readers : std::max(4u, std::thread::hardware_concurrency())),
-      pending_(pendingLoaders(readers_)) {
+      pending_(pendingLoaders()) {
   std::unique_ptr<SqliteConnection> writer = openWriter(path);
   openPointsLog(*writer);
   writer_ = std::make_unique<SqliteWriter>(
@@ -118,7 +173,8 @@ SqliteStore::SqliteStore(const std::string& path, size_t readers)
   }
 }
 
-SqliteStore::~SqliteStore() = default;
+// The tables' filling thread reads through the log, the writer and the readers: it stops first.
+SqliteStore::~SqliteStore() { pending_.stopFilling(); }
 
 std::unique_ptr<SqliteConnection> SqliteStore::openWriter(const std::string& path) {
   auto connection = std::make_unique<SqliteConnection>(path, false);
@@ -250,6 +306,8 @@ void SqliteStore::seedPlayers(const std::vector<SeedPlayer>& players) {
       points.run();
     }
   });
+  // The seeded points are in the file but in none of the writes kept in memory.
+  pending_.forgetTables();
 }
 
 std::vector<RankedPlayer> SqliteStore::weeklyTop(int64_t week, int limit) {
@@ -311,14 +369,14 @@ template <class Decide>
 uint64_t SqliteStore::logPointWrite(int64_t userId, int64_t day, int64_t week, Decide decide) {
   if (!pointsLog_) throw StoreError("the points of " + path_ + " are written by another process");
   pointsLog_->awaitRoom();
-  SqlitePendingPoints::Locked player = pending_.lock(userId);
-  SqlitePendingPoints::DayState dayState = player.day(day);
-  SqlitePendingPoints::WeekState weekState = player.week(week);
+  SqlitePendingPoints::Locked player = pending_.lock(userId, day, week);
+  SqlitePendingPoints::DayState dayState = player.day();
+  SqlitePendingPoints::WeekState weekState = player.week();
   std::optional<PointsRecord> record = decide(dayState, weekState);
   // Refused: nothing changes, but the answer rests on the player's pending writes.
   if (!record) return player.lastSeq();
   uint64_t seq = pointsLog_->append(*record);
-  player.logged(seq, day, dayState, week, weekState);
+  player.logged(seq, dayState, weekState);
   return seq;
 }
 

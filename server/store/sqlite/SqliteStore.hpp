@@ -94,6 +94,7 @@ class SqliteStore final : public Store {
 
  private:
   std::unique_ptr<SqliteConnection> openWriter(const std::string& path);
+  SqlitePendingPoints::Loaders pendingLoaders();
   // Applies the log's records beyond the file and starts the log, unless another store holds it.
   void openPointsLog(SqliteConnection& writer);
   // Runs under the player's lock: works the write's outcome out and logs it; returns the sequence
