@@ -94,6 +94,11 @@ void play(SqlitePendingPoints& pending, int64_t userId, uint64_t seq, int64_t po
   player.logged(seq, dayState, week);
 }
 
+void expectSeen(const Seen& seen, int64_t games, int64_t points) {
+  EXPECT_EQ(seen.day.freePlayGames, games);
+  EXPECT_EQ(seen.week.points, points);
+}
+
 // Until a player no write has touched is answered without a read of the file.
 void awaitTablesFilled(SqlitePendingPoints& pending, FakeFile& file, int64_t day = DAY) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -147,13 +152,11 @@ TEST(SqlitePendingPoints, AWriteBeforeTheFillReachesItsPlayerIsNotUndoneByTheFil
   awaitTablesFilled(pending, file);
 
   Seen seen = look(pending, 7);
-  EXPECT_EQ(seen.day.freePlayGames, 3);
-  EXPECT_EQ(seen.week.points, 150);
+  expectSeen(seen, 3, 150);
   // Applied: the pending state goes, the tables keep the newest.
   pending.applied({PointsRecord{.seq = 1, .userId = 7}});
   seen = look(pending, 7);
-  EXPECT_EQ(seen.day.freePlayGames, 3);
-  EXPECT_EQ(seen.week.points, 150);
+  expectSeen(seen, 3, 150);
 }
 
 TEST(SqlitePendingPoints, TheDaysChangeStartsEveryPlayerAtNoGamesAndALateWriteKeepsItsOwnDay) {
@@ -168,12 +171,10 @@ TEST(SqlitePendingPoints, TheDaysChangeStartsEveryPlayerAtNoGamesAndALateWriteKe
 
   play(pending, 7, 5, 10, DAY + 1);
   Seen next = look(pending, 7, DAY + 1);
-  EXPECT_EQ(next.day.freePlayGames, 1);
-  EXPECT_EQ(next.week.points, 50);
+  expectSeen(next, 1, 50);
   // A write still stamped with the day before counts on that day.
   Seen late = look(pending, 7, DAY);
-  EXPECT_EQ(late.day.freePlayGames, 4);
-  EXPECT_EQ(late.week.points, 50);
+  expectSeen(late, 4, 50);
 }
 
 TEST(SqlitePendingPoints, ForgottenTablesAreReadAgainWithRowsWrittenPastTheLog) {
