@@ -228,6 +228,7 @@ void SqlitePointsLog::openSegment(uint64_t firstSeq) {
 }
 
 void SqlitePointsLog::awaitRoom() {
+  if (unappliedCount_.load(std::memory_order_relaxed) < MAX_UNAPPLIED) return;
   std::unique_lock lock(mutex_);
   appliedWake_.wait(lock, [this] { return unapplied_.size() < MAX_UNAPPLIED; });
 }
@@ -243,6 +244,7 @@ uint64_t SqlitePointsLog::append(PointsRecord record) {
     bufferLastSeq_ = record.seq;
     unapplied_.push_back(record);
     backlog = unapplied_.size();
+    unappliedCount_.store(backlog, std::memory_order_relaxed);
   }
   flushWake_.notify_one();
   if (appended_) appended_(backlog);
@@ -252,11 +254,13 @@ uint64_t SqlitePointsLog::append(PointsRecord record) {
 void SqlitePointsLog::awaitDurable(uint64_t seq) {
   std::unique_lock lock(mutex_);
   if (durableSeq_ < seq && failure_.empty()) {
-    // Each waiter is woken alone, when its record is on disk, not at every flush.
-    std::condition_variable flushed;
-    auto waiting = durableWaiters_.emplace(seq, &flushed);
-    flushed.wait(lock, [&] { return durableSeq_ >= seq || !failure_.empty(); });
-    if (!failure_.empty()) durableWaiters_.erase(waiting);  // the others were taken out by wakeDurable()
+    // Each waiter is woken alone, when its record is on disk, not at every flush. A thread waits
+    // for one record at a time, so its waiter serves all its writes.
+    thread_local const std::shared_ptr<DurableWaiter> waiter = std::make_shared<DurableWaiter>();
+    auto waiting = durableWaiters_.emplace(seq, waiter);
+    waiter->flushed.wait(lock, [&] { return durableSeq_ >= seq || !failure_.empty(); });
+    // Not on disk: still listed (flushLoop() takes out exactly the records it made durable).
+    if (durableSeq_ < seq) durableWaiters_.erase(waiting);
   }
   if (durableSeq_ < seq) throw StoreError("the write could not be made durable: " + failure_);
 }
@@ -285,6 +289,7 @@ void SqlitePointsLog::markApplied(uint64_t seq) {
   {
     std::lock_guard lock(mutex_);
     while (!unapplied_.empty() && unapplied_.front().seq <= seq) unapplied_.pop_front();
+    unappliedCount_.store(unapplied_.size(), std::memory_order_relaxed);
     appliedSeq_ = std::max(appliedSeq_, seq);
   }
   appliedWake_.notify_all();
@@ -319,7 +324,7 @@ void SqlitePointsLog::fail(const std::string& reason) {
   ServerLog::error("points log: " + reason);
   std::lock_guard lock(mutex_);
   failure_ = reason;
-  for (auto& [seq, waiter] : durableWaiters_) waiter->notify_one();
+  for (auto& [seq, waiter] : durableWaiters_) waiter->flushed.notify_one();
 }
 
 SqlitePointsLog::OpenSegment::~OpenSegment() { close(fd); }
@@ -366,6 +371,7 @@ bool SqlitePointsLog::startNextSegment() {
 
 void SqlitePointsLog::flushLoop() {
   std::vector<unsigned char> writing;
+  std::vector<std::shared_ptr<DurableWaiter>> woken;
   for (;;) {
     uint64_t last = 0;
     std::shared_ptr<OpenSegment> file;
@@ -393,12 +399,17 @@ void SqlitePointsLog::flushLoop() {
       broken_ = true;
       continue;
     }
-    std::lock_guard lock(mutex_);
-    durableSeq_ = std::max(durableSeq_, last);
-    while (!durableWaiters_.empty() && durableWaiters_.begin()->first <= durableSeq_) {
-      durableWaiters_.begin()->second->notify_one();
-      durableWaiters_.erase(durableWaiters_.begin());
+    {
+      std::lock_guard lock(mutex_);
+      durableSeq_ = std::max(durableSeq_, last);
+      while (!durableWaiters_.empty() && durableWaiters_.begin()->first <= durableSeq_) {
+        woken.push_back(std::move(durableWaiters_.begin()->second));
+        durableWaiters_.erase(durableWaiters_.begin());
+      }
     }
+    // Woken once the lock is let go, so that a waiter does not wake only to wait for it.
+    for (const auto& waiter : woken) waiter->flushed.notify_one();
+    woken.clear();
   }
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -118,7 +119,11 @@ class SqlitePointsLog {
 
   std::mutex mutex_;
   std::condition_variable flushWake_;
-  std::multimap<uint64_t, std::condition_variable*> durableWaiters_;  // by the record each waits for
+  // A thread's wait for its record, shared so that it outlives a wake-up given after mutex_ is let go.
+  struct DurableWaiter {
+    std::condition_variable flushed;
+  };
+  std::multimap<uint64_t, std::shared_ptr<DurableWaiter>> durableWaiters_;  // by the record each waits for
   std::condition_variable appliedWake_;
   std::vector<unsigned char> buffer_;  // encoded records not yet written
   uint64_t bufferLastSeq_ = 0;
@@ -126,6 +131,7 @@ class SqlitePointsLog {
   uint64_t durableSeq_ = 0;
   uint64_t appliedSeq_ = 0;
   std::deque<PointsRecord> unapplied_;
+  std::atomic<size_t> unappliedCount_{0};  // unapplied_.size(), for a look without the lock
   std::vector<Segment> finished_;
   std::string failure_;
   bool stopping_ = false;
