@@ -13,13 +13,15 @@
 #
 #   bash tools/soak.sh [--games N] [--kills K] [--outage SECONDS] [--build DIR] [--keep]
 #
-# --games: games to play (default 100); --kills: server kills during the run (default 12), each
-# after a random 0.5 to 5 s up and a random 0.5 to 3 s down (a headless demo game takes well under
-# a second, so a kill can come at any step of one); --outage: one of the kills, at random, keeps
-# the server down that long instead (default 35, longer than a round waits for its pictures, so
-# the round gives them up and the restarts must fetch a new bundle; 0 for none); --build: the
-# RelWithDebInfo build with the catalogue (default build/, as tools/play.sh makes it). The run is
-# kept in a temporary folder, named at the end when the soak fails (or with --keep).
+# --games: games to play (default 100); --kills: server kills during the run (default 12), spread
+# over the games rather than over time, so that every kill comes while the game plays however fast
+# its games go: all games but the last are shared out among the kills, and each kill comes in a
+# random game of its share, at a random moment of it (any step of a game, the menus around it
+# included), then keeps the server down for a random 0.5 to 3 s; --outage: one of the kills, at
+# random, keeps the server down that long instead (default 35, longer than a round waits for its
+# pictures, so the round gives them up and the restarts must fetch a new bundle; 0 for none);
+# --build: the RelWithDebInfo build with the catalogue (default build/, as tools/play.sh makes it).
+# The run is kept in a temporary folder, named at the end when the soak fails (or with --keep).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -118,13 +120,19 @@ started=$SECONDS
 "$game_program" --headless --autoplay "$games" --backend-url "$base" --data-dir "$work/data" >"$work/game.out" 2>&1 &
 game_pid=$!
 
+log=$work/data/peelora.log
 game_running() { kill -0 "$game_pid" 2>/dev/null; }
-# Sleeps up to $1 tenths of a second, less when the game ends first.
-wait_while_playing() {
-  local left=$1
-  while [ "$left" -gt 0 ] && game_running; do
-    sleep 0.1
-    left=$((left - 1))
+# The games the game's log reports as finished so far.
+games_finished() {
+  if [ -e "$log" ]; then grep -c 'Autoplay: game [0-9]* finished with' "$log" || true; else echo 0; fi
+}
+# The clock in hundredths of a second.
+now() { local micros=${EPOCHREALTIME/./}; echo $((10#$micros / 10000)); }
+# Waits while the game plays until it has finished $1 games, or until the clock reads $2 when given.
+wait_for_games() {
+  while game_running && [ "$(games_finished)" -lt "$1" ]; do
+    if [ $# -gt 1 ] && [ "$(now)" -ge "$2" ]; then return 0; fi
+    sleep 0.05
   done
 }
 
@@ -132,16 +140,30 @@ wait_while_playing() {
 # mostly find it in a round.
 outage_kill=0
 if [ "$outage" -gt 0 ] && [ "$kills_wanted" -gt 0 ]; then outage_kill=$(between $((kills_wanted > 1 ? 2 : 1)) "$kills_wanted"); fi
+# Kill k (from 0) comes in game target + 1, the target drawn from its share of the games before the
+# last, [k * shared / K, (k + 1) * shared / K).
+shared=$((games > 1 ? games - 1 : 1))
+start_time=$(now)
 kills=0
 while [ "$kills" -lt "$kills_wanted" ] && game_running; do
-  wait_while_playing "$(between 5 50)"
+  first=$((kills * shared / kills_wanted))
+  last=$(((kills + 1) * shared / kills_wanted - 1))
+  target=$(between "$first" $((last > first ? last : first)))
+  wait_for_games "$target"
+  game_running || break
+  # A random moment of that game: up to as long as a game has taken so far (up to 5 s while the
+  # first is played), sooner when the game ends first.
+  done_games=$(games_finished)
+  game_length=500
+  [ "$done_games" -gt 0 ] && game_length=$((($(now) - start_time) / done_games))
+  wait_for_games $((target + 1)) $(($(now) + RANDOM % (game_length > 0 ? game_length : 1)))
   game_running || break
   kill -KILL "$server_pid"
   wait "$server_pid" 2>/dev/null || true
   kills=$((kills + 1))
   down=$(tenths "$(between 5 30)")
   [ "$kills" -eq "$outage_kill" ] && down=$outage
-  echo "soak: server killed ($kills of $kills_wanted) after $((SECONDS - started)) s, down for $down s"
+  echo "soak: server killed ($kills of $kills_wanted) in game $(($(games_finished) + 1)) after $((SECONDS - started)) s, down for $down s"
   sleep "$down"
   start_server
 done
@@ -155,7 +177,6 @@ kill -TERM "$server_pid"
 wait "$server_pid" 2>/dev/null || true
 server_pid=""
 
-log=$work/data/peelora.log
 failures=()
 [ "$kills" -eq "$kills_wanted" ] ||
   failures+=("the games were over after $kills of $kills_wanted server kills: ask for fewer kills or more games")

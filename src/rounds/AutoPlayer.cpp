@@ -17,6 +17,7 @@
 #include "platform/net/ImageDecoder.hpp"
 #include "platform/services/PlatformHooks.hpp"
 #include "platform/services/desktop/DesktopMobileServices.hpp"
+#include "rounds/FinalScoreSceneManager.hpp"
 #include "rounds/ScratchCard.hpp"
 
 namespace peelora {
@@ -66,6 +67,11 @@ std::string demoNameSuffix() {
 
 bool startUpWaiting() {
   return active("LoadingScreen") && !consentDialogShown() && inScene(SceneNames::START_UP) && !ErrorScreen::visible();
+}
+
+bool finalScoreAnswered() {
+  const auto* screen = SceneManager::activeScene().findObjectOfType<FinalScoreSceneManager>();
+  return screen && screen->scoreAnswered();
 }
 
 }  // namespace
@@ -380,9 +386,14 @@ Routine AutoPlayer::playFinalScore() {
             std::to_string(CurrentGame::getCurrentPoints()) + " points" +
             (freePlay ? " in free play" : " in the daily challenge"));
   co_await seconds(SETTLE_SECONDS);
-  // The daily counter shows once the backend took the points; don't wait for it forever.
+  // Waits for what the backend's answer brings to this screen: free play's daily counter; a daily
+  // challenge's score shows nothing more, so only its answer. A backend that does not answer is
+  // waited for only so long.
   const double since = Time::realTime();
-  co_await until([since] { return active("FreePlayCountText") || Time::realTime() - since > POINTS_TIMEOUT_SECONDS; });
+  co_await until([since, freePlay] {
+    return (freePlay ? active("FreePlayCountText") : finalScoreAnswered()) ||
+           Time::realTime() - since > POINTS_TIMEOUT_SECONDS;
+  });
   co_await seconds(1.0f);
   co_await screenshot("FinalScore");
   co_await tap("BackButton");

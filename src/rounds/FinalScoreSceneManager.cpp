@@ -59,7 +59,13 @@ void FinalScoreSceneManager::sendUserScore() {
 }
 
 void FinalScoreSceneManager::sendDailyChallengeScore() {
-  PointsDao::sendScore(CurrentGame::getCurrentPoints(), PointsDao::PointsSource::GAME_CHALLENGE);
+  Ref<FinalScoreSceneManager> self(this);
+  PointsDao::sendScore(CurrentGame::getCurrentPoints(), PointsDao::PointsSource::GAME_CHALLENGE,
+                       [self](std::shared_ptr<const AddPointsResultDto>) {
+                         Dispatcher::instance().enqueue([self] {
+                           if (self) self->scoreAnswered_ = true;
+                         });
+                       });
 }
 
 void FinalScoreSceneManager::sendFreePlayScore() {
@@ -71,6 +77,7 @@ void FinalScoreSceneManager::sendFreePlayScore() {
                          // Arrives on a network thread; the scene may be gone by the time it runs.
                          Dispatcher::instance().enqueue([self, count] {
                            if (!self) return;
+                           self->scoreAnswered_ = true;
                            if (self->freePlayCountLoader) self->freePlayCountLoader->setActive(false);
                            if (self->freePlayCountText) {
                              setTextOf(self->freePlayCountText.get(), std::to_string(count) + DAILY_COUNT_SUFFIX);

@@ -31,6 +31,9 @@ class FinalScoreSceneManager : public Component {
   Ref<GameObject> freePlayCountLoader;
 
   void start() override;
+  // Whether the backend has answered the score this screen sent (added or refused, on the main
+  // thread); a call that failed leaves it unanswered.
+  bool scoreAnswered() const { return scoreAnswered_; }
 
   void sendUserScore();
   void sendDailyChallengeScore();
@@ -41,6 +44,9 @@ class FinalScoreSceneManager : public Component {
   void shareMyScore();
   Routine saveScreenshotAndShare();
   void backToMenu();
+
+ private:
+  bool scoreAnswered_ = false;
 };
 
 }  // namespace peelora

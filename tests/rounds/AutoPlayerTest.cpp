@@ -1,4 +1,7 @@
+#include <optional>
+
 #include "RoundsFixture.hpp"
+#include "core/SceneNames.hpp"
 #include "engine/Time.hpp"
 #include "platform/services/KeyValueStore.hpp"
 #include "platform/services/PlatformHooks.hpp"
@@ -121,6 +124,55 @@ TEST_F(DemoMode, GivesUpAndFailsWhenTheErrorScreenKeepsComingBack) {
   EXPECT_GE(Time::realTime(), 120.0);
   EXPECT_GE(countLines("Autoplay: restarted MainMenu"), 25);
 }
+
+// How long the demo stays on a final score: as long as it waits for what the backend's answer
+// brings to that screen, and a bounded time when no answer comes.
+struct FinalScoreWait {
+  const char* name;
+  bool challenge;
+  bool answered;
+};
+
+class DemoFinalScore : public DemoMode, public ::testing::WithParamInterface<FinalScoreWait> {};
+
+TEST_P(DemoFinalScore, WaitsOnlyForWhatTheBackendsAnswerShowsThere) {
+  const FinalScoreWait wait = GetParam();
+  if (wait.challenge) {
+    nlohmann::json pictures = nlohmann::json::array();
+    for (int n = 1; n <= 5; ++n) pictures.push_back(nlohmann::json::parse(RecordSerializer::toJson(*picture(n))));
+    functions->reply("dailyChallengePictures", {{"status", "OK"}, {"challengeVersion", 4}, {"lastStarted", 1766448000},
+                                                {"currentTimestamp", 1766451600}, {"pictures", pictures}});
+  }
+  if (!wait.answered) functions->fail("addPointsToUser", {"UNAVAILABLE", "down", "down"});
+  AutoPlayer::install(1, "");
+  load("CreateUser");
+  std::optional<double> arrived, left;
+  bool counterShown = false;
+  for (int frame = 0; frame < 60 * 60 * 3 && !left; ++frame) {
+    frameWithDemoPointer();
+    const bool onFinalScore = SceneManager::activeSceneName() == SceneNames::FINAL_SCORE_SCENE;
+    if (onFinalScore && !arrived) arrived = Time::realTime();
+    if (onFinalScore) counterShown = counterShown || shown("Canvas/FreePlayCountText");
+    if (arrived && !onFinalScore) left = Time::realTime();
+  }
+  ASSERT_TRUE(left) << "the demo went on from the final score";
+  EXPECT_EQ(CurrentGame::gameType, wait.challenge ? CurrentGame::GameType::CHALLENGE : CurrentGame::GameType::FREE_PLAY);
+  const double stayed = *left - *arrived;
+  if (wait.answered) {
+    EXPECT_LT(stayed, 4.0) << "the answer ends the wait";
+  } else {
+    EXPECT_GE(stayed, 10.0) << "a backend that does not answer is given time";
+    EXPECT_LT(stayed, 14.0) << "but not for ever";
+  }
+  EXPECT_EQ(counterShown, !wait.challenge && wait.answered);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, DemoFinalScore,
+                         ::testing::Values(FinalScoreWait{"ChallengeAnswered", true, true},
+                                           FinalScoreWait{"ChallengeUnanswered", true, false},
+                                           FinalScoreWait{"FreePlayAnswered", false, true},
+                                           FinalScoreWait{"FreePlayUnanswered", false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace peelora
