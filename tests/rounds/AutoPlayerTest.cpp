@@ -133,6 +133,8 @@ struct FinalScoreWait {
   bool answered;
 };
 
+void PrintTo(const FinalScoreWait& wait, std::ostream* out) { *out << wait.name; }
+
 class DemoFinalScore : public DemoMode, public ::testing::WithParamInterface<FinalScoreWait> {};
 
 TEST_P(DemoFinalScore, WaitsOnlyForWhatTheBackendsAnswerShowsThere) {
