@@ -15,7 +15,7 @@ namespace peelora::server {
 
 // Version of the data layout that every store migrates to when it is opened. Both stores keep the
 // same versions: version N means the same tables and the same meaning in SQLite and PostgreSQL.
-inline constexpr int STORE_SCHEMA_VERSION = 5;
+inline constexpr int STORE_SCHEMA_VERSION = 6;
 
 // Everything the backend keeps, in the backend's own terms. The backend's rules (which week or day
 // it is, the daily limit, the name rules) are decided by the caller and passed in; a store only

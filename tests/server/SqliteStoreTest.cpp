@@ -86,4 +86,45 @@ TEST(SqliteStore, TheDailyLimitCountsTheGamesStoredBeforeARestartExactly) {
   }
 }
 
+// A file of version 5 kept its free-play days keyed by player, with an index by day: opening it
+// carries every day over to the layout keyed by day, and the console's reads and the next game
+// see them as before.
+TEST(SqliteStore, CarriesFreePlayDaysOverFromAVersion5File) {
+  TempDir dir;
+  std::string path = (dir.path() / "peelora.db").string();
+  int64_t a = 0;
+  int64_t b = 0;
+  {
+    SqliteStore store(path);
+    a = store.createUser("device-a", "aaaaaa", {"aaaaaa", "aaaaaa"}, 1).user->id;
+    b = store.createUser("device-b", "bbbbbb", {"bbbbbb", "bbbbbb"}, 1).user->id;
+    store.addFreePlayGame(a, 10, 1, 5, 10, 1000);
+    store.addFreePlayGame(a, 12, 1, 5, 10, 2000);
+    store.addFreePlayGame(a, 12, 1, 5, 10, 3000);
+    store.addFreePlayGame(b, 12, 1, 5, 10, 4000);
+    store.addChallengePoints(a, 11, 1, 50, 5000);
+  }
+  {
+    SqliteConnection connection(path, false);
+    connection.exec(
+        "CREATE TABLE old_days (user_id INTEGER NOT NULL REFERENCES users(id), day INTEGER NOT NULL, "
+        "games INTEGER NOT NULL, PRIMARY KEY (user_id, day)) WITHOUT ROWID; "
+        "INSERT INTO old_days SELECT user_id, day, games FROM free_play_days; DROP TABLE free_play_days; "
+        "ALTER TABLE old_days RENAME TO free_play_days; "
+        "CREATE INDEX free_play_days_day ON free_play_days (day, user_id); PRAGMA user_version = 5;");
+  }
+  SqliteStore store(path);
+  EXPECT_EQ(store.schemaVersion(), STORE_SCHEMA_VERSION);
+  EXPECT_EQ(store.playerDays(a, 10),
+            (std::vector<PlayerDay>{{12, 2, false}, {11, 0, true}, {10, 1, false}}));
+  EXPECT_EQ(store.playerDays(a, 2), (std::vector<PlayerDay>{{12, 2, false}, {11, 0, true}}));
+  EXPECT_EQ(store.playerDays(b, 10), (std::vector<PlayerDay>{{12, 1, false}}));
+  EXPECT_EQ(store.dayActivity(12, 0, 0).freePlayGames, 3);
+  EXPECT_EQ(store.activePlayers(10, 12), 2);
+  EXPECT_EQ(store.activePlayers(10, 10), 1);
+  EXPECT_EQ(store.freePlayCount(a, 12), 2);
+  EXPECT_EQ(store.addFreePlayGame(a, 12, 1, 5, 10, 6000).freePlayCount, 3);
+  EXPECT_EQ(store.freePlayCount(a, 10), 1);
+}
+
 }  // namespace peelora::server::testing

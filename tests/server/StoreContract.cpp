@@ -85,7 +85,7 @@ TEST_P(StoreContractTest, MigratingStoredNamesKeepsOldLookAlikesAndRefusesTheNex
   // Back to the layout of version 1: without the later tables and columns.
   harness_->execute(
       "DROP TABLE config_changes; DROP INDEX users_name_skeleton; ALTER TABLE users DROP COLUMN name_skeleton; "
-      "DROP INDEX free_play_days_day; DROP INDEX challenge_points_day; DROP INDEX users_created; "
+      "DROP INDEX IF EXISTS free_play_days_day; DROP INDEX challenge_points_day; DROP INDEX users_created; "
       "DROP INDEX analytics_events_name_time; DROP TABLE IF EXISTS points_log;");
   harness_->setSchemaVersion(1);
   harness_->execute(

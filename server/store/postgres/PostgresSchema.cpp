@@ -166,6 +166,8 @@ ALTER TABLE users ALTER COLUMN username_key TYPE text COLLATE "C";
      nullptr},
     // Version 5 adds the bookkeeping of the SQLite file's own points log; nothing changes here.
     {"SELECT 1", nullptr},
+    // Version 6 keys the SQLite file's free-play days by day first; PostgreSQL keeps its layout.
+    {"SELECT 1", nullptr},
 };
 
 constexpr int MIGRATION_COUNT = static_cast<int>(sizeof(MIGRATIONS) / sizeof(MIGRATIONS[0]));

@@ -56,11 +56,11 @@ void SqlitePointsApplier::write(SqliteConnection& connection, const std::vector<
     }
   }
   eachKeysLast(
-      freePlay, [](const PointsRecord& r) { return std::make_tuple(r.userId, r.day); },
+      freePlay, [](const PointsRecord& r) { return std::make_tuple(r.day, r.userId); },
       [&](const PointsRecord& r) {
         SqliteStatement games = connection.statement(
             "INSERT INTO free_play_days (user_id, day, games) VALUES (?1, ?2, ?3) "
-            "ON CONFLICT (user_id, day) DO UPDATE SET games = excluded.games");
+            "ON CONFLICT (day, user_id) DO UPDATE SET games = excluded.games");
         games.bind(1, r.userId).bind(2, r.day).bind(3, r.freePlayCount);
         games.run();
       });

@@ -161,6 +161,25 @@ CREATE TABLE points_log (
 INSERT INTO points_log (applied_seq) VALUES (0);
 )sql",
      nullptr},
+    // Free-play days keyed by day first, without the index by day: a day's new rows then go to the
+    // few pages at that day's end of one tree, where they went to a page anywhere in the table and
+    // one in the index before (two pages written a player's first game of a day, at a million
+    // players). A player's days are found by a seek per stored day (SqliteStoreConsole). The
+    // reference to users goes too: its check read a page anywhere in users for each new row,
+    // which pushed the points' pages out of the writer's cache (a quarter of the applying time),
+    // and the rows are only written for a player the store has just found (accounts stay).
+    {R"sql(
+CREATE TABLE free_play_days_by_day (
+  user_id INTEGER NOT NULL,
+  day INTEGER NOT NULL,
+  games INTEGER NOT NULL,
+  PRIMARY KEY (day, user_id)
+) WITHOUT ROWID;
+INSERT INTO free_play_days_by_day (user_id, day, games) SELECT user_id, day, games FROM free_play_days ORDER BY day, user_id;
+DROP TABLE free_play_days;
+ALTER TABLE free_play_days_by_day RENAME TO free_play_days;
+)sql",
+     nullptr},
 };
 
 constexpr int MIGRATION_COUNT = static_cast<int>(sizeof(MIGRATIONS) / sizeof(MIGRATIONS[0]));

@@ -133,9 +133,15 @@ std::optional<PlayerSummary> SqliteStore::playerByNameKey(const std::string& nam
 
 std::vector<PlayerDay> SqliteStore::playerDays(int64_t userId, int64_t limit) {
   auto reader = pointsReader();
+  // Free-play days are keyed by day first: the stored days are walked from the newest, one seek
+  // each (they are few next to the rows), and each day's row of the player is looked up by its key.
   SqliteStatement statement = reader->statement(
+      "WITH RECURSIVE stored(day) AS (SELECT MAX(day) FROM free_play_days "
+      "UNION ALL SELECT (SELECT MAX(day) FROM free_play_days WHERE day < stored.day) FROM stored "
+      "WHERE stored.day IS NOT NULL) "
       "SELECT day, SUM(games), MAX(challenge) FROM ("
-      "SELECT day, games, 0 AS challenge FROM free_play_days WHERE user_id = ?1 "
+      "SELECT f.day, f.games, 0 AS challenge FROM stored CROSS JOIN free_play_days f "
+      "ON f.day = stored.day AND f.user_id = ?1 "
       "UNION ALL SELECT day, 0, 1 FROM challenge_points WHERE user_id = ?1) "
       "GROUP BY day ORDER BY day DESC LIMIT ?2");
   statement.bind(1, userId).bind(2, limit);
