@@ -75,6 +75,9 @@ TEST(SchemaParity, BothStoresHaveTheSameTablesColumnsAndIndexes) {
   { PostgresStore postgres(schema->url()); }
   Layout sqlite = sqliteLayout(path);
   Layout postgres = postgresLayout(*schema);
+  // SQLite keys free-play days by day first (its writer then adds a day's rows to one place of one
+  // tree); PostgreSQL keys them by player and keeps this index by day beside the key.
+  EXPECT_EQ(postgres["free_play_days"].erase("index:free_play_days_day"), 1u);
   EXPECT_FALSE(sqlite.empty());
   EXPECT_EQ(postgres, sqlite);
 }
