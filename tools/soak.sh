@@ -163,7 +163,7 @@ while [ "$kills" -lt "$kills_wanted" ] && game_running; do
   kills=$((kills + 1))
   down=$(tenths "$(between 5 30)")
   [ "$kills" -eq "$outage_kill" ] && down=$outage
-  echo "soak: server killed ($kills of $kills_wanted) in game $(($(games_finished) + 1)) after $((SECONDS - started)) s, down for $down s"
+  echo "soak: server killed ($kills of $kills_wanted) with $(games_finished) of $games games finished, after $((SECONDS - started)) s, down for $down s"
   sleep "$down"
   start_server
 done
