@@ -15,6 +15,7 @@
 #include "engine/Engine.hpp"
 #include "engine/GameObject.hpp"
 #include "engine/Log.hpp"
+#include "engine/ScrollList.hpp"
 #include "engine/SceneManager.hpp"
 #include "leaderboard/LeaderboardScene.hpp"
 #include "platform/net/ScriptedFunctionsClient.hpp"
@@ -188,6 +189,17 @@ void enterAnswered(FrameTiming& frames, const char* scene) {
   }
 }
 
+// The leaderboard with its list halfway down, so that the finger dragging it up and down never
+// meets an end: at the top the list gives a little further each time and soon stops following.
+void enterScrolledLeaderboard(FrameTiming& frames) {
+  enterAnswered(frames, LeaderboardScene::NAME);
+  GameObject* list = SceneManager::find(LeaderboardScene::LIST, false);
+  ScrollList* scroll = list ? list->getComponent<ScrollList>() : nullptr;
+  if (scroll == nullptr) return;
+  scroll->setScrollOffset(scroll->maxScrollOffset() / 2);
+  runUntimed(frames, 2);
+}
+
 enum class Finger {
   None,
   // Sweeps across the object, row after row, as when scratching.
@@ -216,8 +228,7 @@ const SceneCase SCENES[] = {
      Finger::Sweep, ""},
     {LeaderboardScene::NAME, LeaderboardScene::NAME, [](FrameTiming& f) { enterAnswered(f, LeaderboardScene::NAME); },
      Finger::None, ""},
-    {"LeaderboardScrolling", LeaderboardScene::NAME, [](FrameTiming& f) { enterAnswered(f, LeaderboardScene::NAME); },
-     Finger::Drag, LeaderboardScene::LIST},
+    {"LeaderboardScrolling", LeaderboardScene::NAME, enterScrolledLeaderboard, Finger::Drag, LeaderboardScene::LIST},
     {ImageAdderScene::NAME, ImageAdderScene::NAME, [](FrameTiming& f) { enterAnswered(f, ImageAdderScene::NAME); },
      Finger::None, ""},
 };
