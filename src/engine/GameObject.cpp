@@ -28,6 +28,7 @@ void GameObject::setActive(bool active) {
     return;
   }
   active_ = active;
+  scene_->noteTreeChanged();
   refreshActivation();
 }
 
@@ -35,6 +36,7 @@ GameObject& GameObject::createChild(std::string name) {
   auto child = std::make_shared<GameObject>(*scene_, std::move(name));
   child->parent_ = this;
   children_.push_back(child);
+  scene_->noteTreeChanged();
   return *child;
 }
 
@@ -86,6 +88,7 @@ GameObject* GameObject::findChild(std::string_view path) const {
 void GameObject::attach(std::shared_ptr<Component> component) {
   component->owner_ = this;
   components_.push_back(component);
+  scene_->noteTreeChanged();
   refreshComponent(*component, activeInHierarchy(), scene_->isBuilding());
 }
 
@@ -130,6 +133,7 @@ void GameObject::dontDestroyOnLoad() {
   parent_ = nullptr;
   setSceneRecursive(&kept);
   kept.roots_.push_back(self);
+  kept.noteTreeChanged();
   refreshActivation();
 }
 
@@ -149,6 +153,7 @@ std::shared_ptr<GameObject> GameObject::detach() {
   if (it != siblings.end()) {
     siblings.erase(it);
   }
+  scene_->noteTreeChanged();
   return self;
 }
 

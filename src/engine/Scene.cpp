@@ -69,6 +69,7 @@ GameObject& Scene::createObject(std::string name, GameObject* parent) {
   }
   auto object = std::make_shared<GameObject>(*this, std::move(name));
   roots_.push_back(object);
+  noteTreeChanged();
   return *object;
 }
 
@@ -149,11 +150,16 @@ void Scene::refreshRoots() {
 }
 
 std::vector<Component*> Scene::liveComponents(bool activeOnly) const {
-  std::vector<Component*> result;
-  for (const auto& root : roots_) {
-    collectLive(*root, activeOnly, result);
+  // A copy: the hooks called over it may change the tree, and so the kept list.
+  std::vector<Component*>& live = live_[activeOnly ? 1 : 0];
+  if (!liveKnown_[activeOnly ? 1 : 0]) {
+    live.clear();
+    for (const auto& root : roots_) {
+      collectLive(*root, activeOnly, live);
+    }
+    liveKnown_[activeOnly ? 1 : 0] = true;
   }
-  return result;
+  return live;
 }
 
 void Scene::startAndUpdate(float dt) {
@@ -204,6 +210,7 @@ void Scene::removeDestroyed() {
   // Most frames destroy nothing, and walking every object to find that out is not free.
   if (!destructionPending_) return;
   destructionPending_ = false;
+  noteTreeChanged();
   for (int pass = 0; pass < MAX_REMOVAL_PASSES; ++pass) {
     const auto gone = takeOut(roots_, [](const GameObject& o) { return o.isDestroyed(); });
     bool removed = !gone.empty();

@@ -67,8 +67,14 @@ class Scene {
   friend class SceneManager;
 
   // Something in the scene was destroyed since the last removal (which then has work to do).
-  void noteDestroyed() { destructionPending_ = true; }
+  void noteDestroyed() {
+    destructionPending_ = true;
+    noteTreeChanged();
+  }
+  // An object or component came, went, moved or was shown or hidden.
+  void noteTreeChanged() { liveKnown_[0] = liveKnown_[1] = false; }
 
+  // In tree order; under objects hidden themselves too unless `activeOnly`.
   std::vector<Component*> liveComponents(bool activeOnly) const;
   void refreshRoots();
   // Takes destroyed components and children out of the subtree, running their last hooks.
@@ -78,6 +84,10 @@ class Scene {
   std::string name_;
   std::vector<std::shared_ptr<GameObject>> roots_;
   bool destructionPending_ = true;
+  // liveComponents of the tree as it is, by activeOnly: several walks a frame ask for them, and
+  // most frames change nothing of the tree.
+  mutable std::vector<Component*> live_[2];
+  mutable bool liveKnown_[2]{};
   static inline int building_ = 0;
 };
 

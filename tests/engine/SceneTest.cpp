@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -149,6 +150,45 @@ TEST_F(Lifecycle, InactiveObjectsWaitForTheirFirstActivation) {
   EXPECT_EQ(log, (std::vector<std::string>{"child:awake", "child:enable", "child:start"}));
   parent->setActive(false);
   EXPECT_EQ(log.back(), "child:disable");
+}
+
+// Most frames change nothing of the tree, yet each frame updates the tree as it is after the
+// change made since the last one.
+TEST_F(Lifecycle, EachFrameUpdatesTheTreeAsTheFrameBeforeLeftIt) {
+  SceneManager::registerScene("A", [&](Scene& s) {
+    s.createObject("a").addComponent<Journal>(log);
+    s.createObject("b").addComponent<Journal>(log);
+    s.createObject("hidden").setActive(false);
+    s.createObject("d");
+  });
+  SceneManager::loadScene("A");
+  step(2);
+  auto find = [](const char* name) { return SceneManager::find(name, true); };
+  auto updates = [&](const char* name) {
+    Journal* journal = find(name) != nullptr ? find(name)->getComponent<Journal>() : nullptr;
+    return journal != nullptr ? journal->updates : -1;
+  };
+  struct Change {
+    const char* what;
+    std::function<void()> make;
+    std::vector<int> updatesOfABCAndD;
+  };
+  const Change changes[] = {
+      {"a hidden", [&] { find("a")->setActive(false); }, {1, 2, -1, -1}},
+      {"a shown", [&] { find("a")->setActive(true); }, {2, 3, -1, -1}},
+      {"b moved under a hidden object", [&] { find("b")->setParent(find("hidden")); }, {3, 3, -1, -1}},
+      {"c made", [&] { SceneManager::activeScene().createObject("c").addComponent<Journal>(log); }, {4, 3, 1, -1}},
+      {"b's parent shown", [&] { find("hidden")->setActive(true); }, {5, 4, 2, -1}},
+      {"d given a component", [&] { find("d")->addComponent<Journal>(log); }, {6, 5, 3, 1}},
+      {"c's component destroyed", [&] { find("c")->getComponent<Journal>()->destroy(); }, {7, 6, -1, 2}},
+      {"b destroyed", [&] { find("b")->destroy(); }, {8, -1, -1, 3}},
+  };
+  for (const Change& change : changes) {
+    change.make();
+    step();
+    EXPECT_EQ((std::vector<int>{updates("a"), updates("b"), updates("c"), updates("d")}), change.updatesOfABCAndD)
+        << change.what;
+  }
 }
 
 TEST_F(Lifecycle, AComponentThatThrowsIsLoggedAndTheOthersKeepRunning) {

@@ -82,6 +82,10 @@ class PartialRedrawTest : public testing::Test {
   static float scrolled(int i) { return i < LIST_WHOLE_FRAMES ? 14.0f * i : 14.0f * LIST_WHOLE_FRAMES + 7.0f * (i - LIST_WHOLE_FRAMES); }
   void paintList(Renderer& r, int i) {
     r.drawImage(*backdrop, {0, 0, 1080, 1920}, Color::white(), 0);
+    // Just above the list and drawn before it, a line that changes once while the list scrolls.
+    TextStyle heading;
+    heading.color = Color{20, 20, 80, 255};
+    r.drawText({{i < HEADING_CHANGE_FRAME ? "Ends in 2 d." : "Ends in 1 d.", 36}}, {60, 250, 900, 46}, heading, 0);
     r.fillRoundedRect({40, 300, 1000, 1300}, 50, Color{255, 255, 255, 56}, 0);
     r.pushClip({60, 320, 960, 1260});
     for (int row = 0; row < 14; ++row) {
@@ -117,7 +121,8 @@ class PartialRedrawTest : public testing::Test {
     // Over the list's lower edge, a translucent fade.
     r.fillRect({60, 1500, 960, 80}, Color{40, 12, 96, 90}, 0);
   }
-  std::vector<std::shared_ptr<Image>> play(bool whole, std::vector<int64_t>& replayed, Scene scene);
+  // After `atRest` more frames like the first, in which the list stands still.
+  std::vector<std::shared_ptr<Image>> play(bool whole, std::vector<int64_t>& replayed, Scene scene, int atRest = 0);
   std::shared_ptr<Image> drawn(int i, Scene scene = Scene::Shapes) {
     SdlRenderer& renderer = platform->renderer();
     platform->beginFrame();
@@ -132,6 +137,7 @@ class PartialRedrawTest : public testing::Test {
   }
 
   static constexpr int LIST_WHOLE_FRAMES = 12;
+  static constexpr int HEADING_CHANGE_FRAME = 16;
   bool grouped = true;
   std::unique_ptr<SdlPlatform> platform;
   std::shared_ptr<Image> backdrop;
@@ -148,11 +154,17 @@ int differingPixels(const Image& a, const Image& b) {
 }
 
 // The scene's frames from the start, each drawn where it changed (`whole` false) or whole.
-std::vector<std::shared_ptr<Image>> PartialRedrawTest::play(bool whole, std::vector<int64_t>& replayed, Scene scene) {
+std::vector<std::shared_ptr<Image>> PartialRedrawTest::play(bool whole, std::vector<int64_t>& replayed, Scene scene,
+                                                             int atRest) {
   cover = gradient(110, 120, 255);
   // Pictures drawn at another size than their own are scaled by SDL in their first frame and
   // from a copy at that size from the second on: every frame played here sees the copy.
   drawn(0, scene);
+  // The second frame draws the scaled pictures from their copies; the others equal it.
+  for (int i = 0; i < atRest; ++i) {
+    drawn(0, scene);
+    if (i > 0) EXPECT_EQ(platform->renderer().drawList().lastReplayedPixels(), 0) << "frame " << i << " at rest";
+  }
   std::vector<std::shared_ptr<Image>> frames;
   for (int i = 0; i < FRAMES; ++i) {
     scratch(i);
@@ -184,27 +196,39 @@ TEST_F(PartialRedrawTest, EveryFrameDrawnWhereItChangedReadsAsTheFrameDrawnWhole
 
 // Rows that only moved are copied from layers of their own where they are opaque and drawn from
 // their calls elsewhere (corners, the translucent row, the tab over the row above); a row whose
-// text or picture changes is drawn from its calls. Each frame, drawn where it changed or whole, reads as the
-// same rows drawn call by call without groups.
+// text or picture changes is drawn from its calls. Each frame, drawn where it changed or whole,
+// reads as the same rows drawn call by call without groups: with the layers made as the list
+// scrolls, and made while it stood still first (with the drawing under the list, a few rows a
+// frame), then while a line above the list changes.
 TEST_F(PartialRedrawTest, AScrollingListOfGroupsReadsAsItsCallsDrawnWhole) {
   const int64_t whole = 540 * 960;
-  platform.reset();
-  std::string error;
-  platform = test::headlessPlatform(540, 960, error);
-  ASSERT_TRUE(platform) << error;
+  auto freshWindow = [&] {
+    platform.reset();
+    std::string error;
+    platform = test::headlessPlatform(540, 960, error);
+    ASSERT_TRUE(platform) << error;
+  };
   std::vector<int64_t> replayed;
+  std::vector<int64_t> replayedFromRest;
   std::vector<int64_t> replayedWhole;
   std::vector<int64_t> replayedCalls;
+  freshWindow();
   const auto partial = play(false, replayed, Scene::List);
+  freshWindow();
+  const auto fromRest = play(false, replayedFromRest, Scene::List, 4);
   const auto full = play(true, replayedWhole, Scene::List);
   grouped = false;
   const auto calls = play(true, replayedCalls, Scene::List);
   for (int i = 0; i < FRAMES; ++i) {
-    ASSERT_TRUE(partial[i] && full[i] && calls[i]);
+    ASSERT_TRUE(partial[i] && fromRest[i] && full[i] && calls[i]);
     EXPECT_EQ(differingPixels(*full[i], *partial[i]), 0) << "frame " << i;
+    EXPECT_EQ(differingPixels(*full[i], *fromRest[i]), 0) << "frame " << i << " after the list stood still";
     // Groups land on whole pixels, so only there are they where their calls alone would be.
     if (i < LIST_WHOLE_FRAMES) EXPECT_EQ(differingPixels(*calls[i], *full[i]), 0) << "frame " << i;
-    if (i > 0) EXPECT_LT(replayed[i], whole * 6 / 10) << "frame " << i << " redraws the list only";
+    if (i > 0) {
+      EXPECT_LT(replayed[i], whole * 6 / 10) << "frame " << i << " redraws the list only";
+      EXPECT_LT(replayedFromRest[i], whole * 6 / 10) << "frame " << i << " redraws the list only";
+    }
   }
 }
 

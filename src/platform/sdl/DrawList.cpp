@@ -14,6 +14,8 @@ namespace {
 constexpr size_t MOST_PLACES = 8;
 constexpr size_t MOST_CHANGES = 64;
 constexpr double MOST_SHARE = 0.6;
+// Layers made in a frame that draws nothing: each costs about a millisecond at the design size.
+constexpr int LAYERS_PER_IDLE_FRAME = 4;
 
 class Hash {
  public:
@@ -506,11 +508,16 @@ size_t DrawList::keptCalls() const {
   int h = 0;
   SDL_QueryTexture(kept_, nullptr, nullptr, &w, &h);
   if (w != current_.width || h != current_.height) return 0;
-  for (size_t i = 0; i < keptKeys_.size(); ++i) {
-    const Command& c = current_.commands[i];
-    if (c.key != keptKeys_[i] || !empty(c.changed)) return 0;
-  }
   return keptKeys_.size();
+}
+
+bool DrawList::keptServes(const SDL_Rect& place, size_t kept) const {
+  for (size_t i = 0; i < kept; ++i) {
+    const Command& c = current_.commands[i];
+    if (c.key == keptKeys_[i] && empty(c.changed)) continue;
+    if (SDL_HasIntersection(&c.bounds, &place) || SDL_HasIntersection(&keptBounds_[i], &place)) return false;
+  }
+  return true;
 }
 
 void DrawList::keepSteadyCalls(SDL_Renderer* renderer, size_t count) {
@@ -530,11 +537,37 @@ void DrawList::keepSteadyCalls(SDL_Renderer* renderer, size_t count) {
     SDL_SetTextureBlendMode(kept_, SDL_BLENDMODE_NONE);
   }
   keptKeys_.clear();
+  keptBounds_.clear();
   if (SDL_SetRenderTarget(renderer, kept_) != 0) return;
   const SDL_Rect whole{0, 0, current_.width, current_.height};
   for (size_t i = 0; i < count; ++i) draw(renderer, current_.commands[i], whole);
   SDL_SetRenderTarget(renderer, nullptr);
-  for (size_t i = 0; i < count; ++i) keptKeys_.push_back(current_.commands[i].key);
+  for (size_t i = 0; i < count; ++i) {
+    keptKeys_.push_back(current_.commands[i].key);
+    keptBounds_.push_back(current_.commands[i].bounds);
+  }
+}
+
+void DrawList::prepareForMoves(SDL_Renderer* renderer) {
+  const std::vector<Command>& commands = current_.commands;
+  const auto firstGroup = std::find_if(commands.begin(), commands.end(), [](const Command& c) { return c.kind == Kind::Group; });
+  if (firstGroup == commands.end()) return;
+  // Drawing the calls under the groups costs about as much as a frame drawn whole: that alone.
+  const auto under = static_cast<size_t>(firstGroup - commands.begin());
+  SDL_Rect groups = firstGroup->bounds;
+  for (auto it = firstGroup; it != commands.end(); ++it) {
+    if (it->kind == Kind::Group) groups = unite(groups, it->bounds);
+  }
+  if (under > 0 && (keptCalls() < under || !keptServes(groups, under))) {
+    keepSteadyCalls(renderer, under);
+    return;
+  }
+  int made = 0;
+  for (auto it = firstGroup; it != commands.end() && made < LAYERS_PER_IDLE_FRAME; ++it) {
+    if (it->kind != Kind::Group || !layers_.due(it->id)) continue;
+    layerOf(renderer, *it);
+    ++made;
+  }
 }
 
 void DrawList::replay(SDL_Renderer* renderer) {
@@ -549,16 +582,19 @@ void DrawList::replay(SDL_Renderer* renderer) {
   // First calls steady over two frames while later ones change are worth keeping drawn.
   const size_t steady = keepsPixels_ ? steadyCalls() : 0;
   size_t kept = keptCalls();
-  if (partial && steady > 0 && steady == lastSteadyCalls_ && kept < steady) {
+  // The kept drawing serves while the first calls that changed since lie outside the places.
+  const bool served = std::all_of(places.begin(), places.end(), [&](const SDL_Rect& p) { return keptServes(p, kept); });
+  if (partial && steady > 0 && steady == lastSteadyCalls_ && (kept < steady || !served)) {
     keepSteadyCalls(renderer, steady);
     kept = keptCalls();
   }
   lastSteadyCalls_ = steady;
+  if (places.empty() && keepsPixels_) prepareForMoves(renderer);
   lastReplayedPixels_ = 0;
   for (const SDL_Rect& place : places) {
     lastReplayedPixels_ += area(place);
     size_t first = 0;
-    if (partial && kept > 0) {
+    if (partial && kept > 0 && keptServes(place, kept)) {
       for (const SDL_Rect& piece : uncovered(renderer, place, kept)) {
         SDL_RenderSetClipRect(renderer, &piece);
         SDL_RenderCopy(renderer, kept_, &piece, &piece);

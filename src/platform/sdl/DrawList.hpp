@@ -23,6 +23,9 @@ namespace peelora {
 // A group (a row of a list) is compared by its content, in pixels of its own, and by where it
 // lands: one that only moved is drawn from a layer of its pixels (LayerCache) where it is opaque,
 // and from its calls elsewhere.
+// A frame that draws nothing (a list at rest) readies what its first frames of scrolling would
+// otherwise pay for: the kept drawing of the calls before the first group, then the groups' layers,
+// a few a frame.
 // Output pixels throughout. Main thread only.
 class DrawList {
  public:
@@ -126,9 +129,14 @@ class DrawList {
   std::vector<SDL_Rect> uncovered(SDL_Renderer* renderer, const SDL_Rect& place, size_t first);
   // How many first calls of this frame the last one had alike, none of them with a changed picture.
   size_t steadyCalls() const;
-  // The number of first calls whose drawing the kept texture holds for this frame; 0 when none.
+  // The number of first calls whose drawing, as they were then, the kept texture holds; 0 when none.
   size_t keptCalls() const;
+  // The kept drawing of the first `kept` calls is this frame's inside `place`: those that changed
+  // since were and are elsewhere.
+  bool keptServes(const SDL_Rect& place, size_t kept) const;
   void keepSteadyCalls(SDL_Renderer* renderer, size_t count);
+  // In a frame that draws nothing, readies some of what a frame that moves the groups needs.
+  void prepareForMoves(SDL_Renderer* renderer);
 
   bool keepsPixels_;
   Frame current_;
@@ -138,6 +146,7 @@ class DrawList {
   // The drawing of the calls with these keys, the first of a frame, over the whole output.
   SDL_Texture* kept_ = nullptr;
   std::vector<uint64_t> keptKeys_;
+  std::vector<SDL_Rect> keptBounds_;
   size_t lastSteadyCalls_ = 0;
   // The group being recorded.
   bool grouping_ = false;

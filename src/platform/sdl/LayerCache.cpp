@@ -29,6 +29,11 @@ const LayerCache::Layer* LayerCache::layer(SDL_Renderer* renderer, uint64_t cont
   return entry.usable ? &entry.layer : nullptr;
 }
 
+bool LayerCache::due(uint64_t content) const {
+  auto it = entries_.find(content);
+  return it != entries_.end() && it->second.frames > 0 && !it->second.made;
+}
+
 bool LayerCache::make(SDL_Renderer* renderer, const Plan& plan, const DrawCalls& draw, Layer& layer) {
   plan(layer.opaque, layer.mixed);
   if (layer.opaque.empty()) return true;

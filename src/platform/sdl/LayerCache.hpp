@@ -43,6 +43,8 @@ class LayerCache {
   // The layer of the content (noted this frame), made now when it was in the last frame too;
   // nullptr while it is not worth one, or SDL could not make it.
   const Layer* layer(SDL_Renderer* renderer, uint64_t content, const Plan& plan, const DrawCalls& draw);
+  // The layer of the content (noted this frame) would be made by `layer` now.
+  bool due(uint64_t content) const;
   // Drops the layers of content this frame did not have.
   void endFrame();
 
