@@ -179,28 +179,52 @@ void RequestRouter::dispatch(const std::string& path, HttpRequest&& request, Htt
 void RequestRouter::callFunction(const std::string& name, HttpRequest&& request, HttpRespond respond) {
   const FunctionRegistry::Entry* entry = functions_.find(name);
   if (entry == nullptr) return respond(errorResponse("NOT_FOUND", "unknown function \"" + name + "\""));
+  if (entry->later) return callLater(*entry, name, request.body, std::move(respond));
   if (!entry->writes) return respond(runFunction(*entry, name, request.body));
   workers_.post([this, entry, name, body = std::move(request.body), respond = std::move(respond)] {
     respond(runFunction(*entry, name, body));
   });
 }
 
+void RequestRouter::withArguments(const std::string& body, const std::function<void(const Arguments&)>& use) {
+  nlohmann::json parsed = nlohmann::json::parse(body, nullptr, false);
+  if (parsed.is_discarded()) throw FunctionError::invalidArgument("malformed JSON body");
+  if (!parsed.is_object()) throw FunctionError::invalidArgument("the body must be a JSON object with \"data\"");
+  static const nlohmann::json NO_DATA;
+  auto data = parsed.find("data");
+  use(Arguments(data == parsed.end() ? NO_DATA : *data));
+}
+
+HttpResponse RequestRouter::resultResponse(FunctionResult result) {
+  HttpResponse reply = json(200, R"({"result":)" + result.text);
+  reply.sharedBody = std::move(result.shared);
+  reply.bodyEnd = std::move(result.tail);
+  reply.bodyEnd += '}';
+  return reply;
+}
+
 HttpResponse RequestRouter::runFunction(const FunctionRegistry::Entry& entry, const std::string& name,
                                         const std::string& body) {
   return guarded(name, [&] {
-    nlohmann::json parsed = nlohmann::json::parse(body, nullptr, false);
-    if (parsed.is_discarded()) throw FunctionError::invalidArgument("malformed JSON body");
-    if (!parsed.is_object()) throw FunctionError::invalidArgument("the body must be a JSON object with \"data\"");
-    static const nlohmann::json NO_DATA;
-    auto data = parsed.find("data");
-    Arguments arguments(data == parsed.end() ? NO_DATA : *data);
-    FunctionResult result = entry.handler(arguments);
-    HttpResponse reply = json(200, R"({"result":)" + result.text);
-    reply.sharedBody = std::move(result.shared);
-    reply.bodyEnd = std::move(result.tail);
-    reply.bodyEnd += '}';
-    return reply;
+    FunctionResult result;
+    withArguments(body, [&](const Arguments& arguments) { result = entry.handler(arguments); });
+    return resultResponse(std::move(result));
   });
+}
+
+void RequestRouter::callLater(const FunctionRegistry::Entry& entry, const std::string& name, const std::string& body,
+                              HttpRespond respond) {
+  bool handedOver = false;
+  HttpResponse refused = guarded(name, [&] {
+    withArguments(body, [&](const Arguments& arguments) {
+      entry.later(arguments, [name, respond](const std::function<FunctionResult()>& result) {
+        respond(guarded(name, [&] { return resultResponse(result()); }));
+      });
+    });
+    handedOver = true;
+    return HttpResponse{};
+  });
+  if (!handedOver) respond(std::move(refused));
 }
 
 HttpResponse RequestRouter::config() {

@@ -28,6 +28,8 @@
 # PEELORA_BENCH_STORES (default "sqlite postgresql"), PEELORA_BENCH_WRK_THREADS (default 4),
 # PEELORA_BENCH_PG_POOL (pool_size of the server's PostgreSQL address; default the store's own),
 # PEELORA_BENCH_SERVER_ARGS (more peelora-server options, e.g. "--threads 15"),
+# PEELORA_BENCH_SERVER (the peelora-server program measured, default BUILD_DIR's: a copy of an
+# older build, to compare old and new back to back),
 # PEELORA_BENCH_SERVER_CPUS / _LOAD_CPUS / _PROBE_CPUS (default: all but the last 5 processors,
 # 4 of those 5, the last one), PEELORA_BENCH_MEMORY_SECONDS (when set: one more mixed run of
 # that length on SQLite at the largest size, the server's memory sampled every
@@ -79,7 +81,7 @@ if [ -z "${PEELORA_BENCH_INNER:-}" ]; then
   esac
 fi
 
-server_bin="$root/$build/peelora-server"
+server_bin=${PEELORA_BENCH_SERVER:-"$root/$build/peelora-server"}
 seed_bin="$root/$build/bench/peelora-bench-seed"
 redis_mix_bin="$root/$build/bench/peelora-bench-redis-mix"
 lua="$root/bench/server/functions.lua"

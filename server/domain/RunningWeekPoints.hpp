@@ -28,6 +28,8 @@ class RunningWeekPoints {
   // The user's points in the week as the store gave them: after a committed write, or read when the
   // server starts.
   void noteWrite(int64_t userId, int64_t week, int64_t points);
+  // False beside other server processes: points() then reads the store on every call.
+  bool keepsPoints() const { return onlyWriter_; }
 
  private:
   static constexpr size_t SHARDS = 64;

@@ -3,7 +3,11 @@
 namespace peelora::server {
 
 void FunctionRegistry::add(const std::string& name, Handler handler, bool writes) {
-  entries_[name] = Entry{std::move(handler), writes};
+  entries_[name] = Entry{std::move(handler), {}, writes};
+}
+
+void FunctionRegistry::add(const std::string& name, LaterHandler handler) {
+  entries_[name] = Entry{{}, std::move(handler), false};
 }
 
 void FunctionRegistry::add(const std::string& name, TextHandler handler, bool writes) {

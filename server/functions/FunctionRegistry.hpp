@@ -23,8 +23,14 @@ class FunctionRegistry {
  public:
   using Handler = std::function<FunctionResult(const Arguments&)>;
   using TextHandler = std::function<std::string(const Arguments&)>;
+  // A handler that answers later: it calls reply exactly once, perhaps on another thread, with a
+  // function that returns the result or throws FunctionError (a synchronous throw before that
+  // is answered as well). It reads its arguments before it returns.
+  using Reply = std::function<void(const std::function<FunctionResult()>& result)>;
+  using LaterHandler = std::function<void(const Arguments&, Reply reply)>;
   struct Entry {
-    Handler handler;
+    Handler handler;       // empty for a function that answers later
+    LaterHandler later;
     // True for functions that write: they run on the worker pool, where waiting for the disk does
     // not hold up an HTTP thread.
     bool writes = false;
@@ -32,6 +38,8 @@ class FunctionRegistry {
 
   void add(const std::string& name, Handler handler, bool writes);
   void add(const std::string& name, TextHandler handler, bool writes);
+  // A reading function that waits for its store without holding up an HTTP thread.
+  void add(const std::string& name, LaterHandler handler);
   const Entry* find(const std::string& name) const;
 
  private:

@@ -7,8 +7,9 @@
 namespace peelora::server {
 
 void LeaderboardFunctions::registerIn(FunctionRegistry& registry, BackendContext& context) {
-  registry.add("weeklyTop100", FunctionRegistry::Handler([&context](const Arguments& a) { return weeklyTop100(context, a); }),
-               false);
+  registry.add("weeklyTop100", FunctionRegistry::LaterHandler([&context](const Arguments& a, FunctionRegistry::Reply reply) {
+                 weeklyTop100(context, a, std::move(reply));
+               }));
   registry.add("previousWeekTopUsers", [&context](const Arguments&) { return previousWeekTopUsers(context); }, false);
 }
 
@@ -70,16 +71,29 @@ TopListCache::Built LeaderboardFunctions::buildList(BackendContext& context, con
   return built;
 }
 
-FunctionResult LeaderboardFunctions::weeklyTop100(BackendContext& context, const Arguments& arguments) {
+void LeaderboardFunctions::weeklyTop100(BackendContext& context, const Arguments& arguments,
+                                        FunctionRegistry::Reply reply) {
   std::string deviceId = arguments.deviceId("userId");
   int64_t now = context.clock.nowSeconds();
   int64_t week = Calendar::week(now);
   auto list = context.runningWeekTop.list(week, now);
+  auto answer = [list = std::move(list)](int64_t points) {
+    return FunctionResult{R"({"topPlayers":)", list, R"(,"playerPoints":)" + std::to_string(points) + "}"};
+  };
   auto userId = context.accounts.userId(deviceId);
-  int64_t points = userId ? context.runningWeekPoints.points(*userId, week, [&] {
-    return context.store.weeklyPoints(*userId, week);
-  }) : 0;
-  return FunctionResult{R"({"topPlayers":)", std::move(list), R"(,"playerPoints":)" + std::to_string(points) + "}"};
+  if (!userId) return reply([&] { return answer(0); });
+  if (context.runningWeekPoints.keepsPoints()) {
+    int64_t points = context.runningWeekPoints.points(*userId, week, [&] { return context.store.weeklyPoints(*userId, week); });
+    return reply([&] { return answer(points); });
+  }
+  // Beside other servers the player's points are read from the store, after this call arrived;
+  // the HTTP thread serves its other connections meanwhile.
+  context.store.lookUpWeeklyPoints(*userId, week, [answer, reply](int64_t points, std::exception_ptr failure) {
+    reply([&] {
+      if (failure) std::rethrow_exception(failure);
+      return answer(points);
+    });
+  });
 }
 
 std::string LeaderboardFunctions::previousWeekTopUsers(BackendContext& context) {

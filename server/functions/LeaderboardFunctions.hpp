@@ -7,7 +7,8 @@ namespace peelora::server {
 
 // "weeklyTop100" and "previousWeekTopUsers". Both lists are served as ready JSON text: the
 // running week's from RunningWeekTop, patched by every write; last week's from TopListCache.
-// The caller's own points come from RunningWeekPoints.
+// The caller's own points come from RunningWeekPoints, or beside other server processes from the
+// store, answered when the store has them.
 class LeaderboardFunctions {
  public:
   static void registerIn(FunctionRegistry& registry, BackendContext& context);
@@ -19,7 +20,7 @@ class LeaderboardFunctions {
                                int64_t weeklyPoints, int64_t nowMillis);
 
  private:
-  static FunctionResult weeklyTop100(BackendContext& context, const Arguments& arguments);
+  static void weeklyTop100(BackendContext& context, const Arguments& arguments, FunctionRegistry::Reply reply);
   static std::string previousWeekTopUsers(BackendContext& context);
   // The list's players as user objects; each carries its points of listWeek as its weeklyPoints.
   static TopListCache::Built buildList(BackendContext& context, const std::vector<RankedPlayer>& top, int64_t listWeek,

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -53,6 +55,19 @@ class Store {
   // Players without points in the week are not listed.
   virtual std::vector<RankedPlayer> weeklyTop(int64_t week, int limit) = 0;
   virtual int64_t weeklyPoints(int64_t userId, int64_t week) = 0;
+  // weeklyPoints through a callback, which may run later on another thread (a store asking a
+  // database server answers the lookups of many callers with one query); it gets the points, or
+  // the failure with points 0. The callback must not wait for the store. By default: at once.
+  using PointsAnswer = std::function<void(int64_t points, std::exception_ptr failure)>;
+  virtual void lookUpWeeklyPoints(int64_t userId, int64_t week, PointsAnswer answer) {
+    int64_t points = 0;
+    try {
+      points = weeklyPoints(userId, week);
+    } catch (...) {
+      return answer(0, std::current_exception());
+    }
+    answer(points, nullptr);
+  }
   // Each listed user's points per week, newest week first; a user without any points maps to an empty list.
   virtual std::map<int64_t, std::vector<WeekPoints>> weeklyHistory(const std::vector<int64_t>& userIds) = 0;
 

@@ -47,7 +47,8 @@ const Statement STATEMENTS[] = {
      "SELECT u.id, u.username, u.is_premium, w.points, w.reached_at FROM weekly_points w "
      "JOIN users u ON u.id = w.user_id WHERE w.week = $1 "
      "ORDER BY w.points DESC, w.reached_at, w.user_id LIMIT $2"},
-    {"weekly_points", "SELECT points FROM weekly_points WHERE user_id = $1 AND week = $2"},
+    // $1 week, $2 user ids.
+    {"weekly_points", "SELECT user_id, points FROM weekly_points WHERE week = $1 AND user_id = ANY($2::bigint[])"},
     {"weekly_history",
      "SELECT user_id, week, points FROM weekly_points WHERE user_id = ANY($1::bigint[]) ORDER BY user_id, week DESC"},
     // $1 user, $2 day, $3 week, $4 points, $5 counted games a day, $6 now. The day's row lock

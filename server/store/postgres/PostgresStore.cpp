@@ -21,6 +21,8 @@ namespace {
 
 using P = PostgresParams;
 
+
+
 std::string firstLine(const std::string& text) {
   std::string line = text.substr(0, text.find('\n'));
   if (line.size() > 300) line.resize(300);
@@ -92,7 +94,9 @@ std::string PostgresStore::describeFailure(const std::exception& failure) {
 }
 
 PostgresStore::PostgresStore(const std::string& url)
-    : address_(url), pool_(address_.connectionString(), address_.poolSize(), &PostgresStatements::define) {
+    : address_(url),
+      pool_(address_.connectionString(), address_.poolSize(), &PostgresStatements::define),
+      pointsLookups_([this](const std::vector<PostgresPointsLookups::Key>& keys) { return pointsOf(keys); }) {
   run("migration", [](pqxx::connection& connection) { PostgresSchema::migrate(connection); });
 }
 
@@ -190,11 +194,28 @@ std::vector<RankedPlayer> PostgresStore::weeklyTop(int64_t week, int limit) {
   });
 }
 
-int64_t PostgresStore::weeklyPoints(int64_t userId, int64_t week) {
-  return run("weekly points", [&](pqxx::connection& connection) -> int64_t {
+int64_t PostgresStore::weeklyPoints(int64_t userId, int64_t week) { return pointsLookups_.points(userId, week); }
+
+void PostgresStore::lookUpWeeklyPoints(int64_t userId, int64_t week, PointsAnswer answer) {
+  pointsLookups_.lookUp(userId, week, std::move(answer));
+}
+
+std::map<PostgresPointsLookups::Key, int64_t> PostgresStore::pointsOf(const std::vector<PostgresPointsLookups::Key>& keys) {
+  // The keys come sorted, so those of one week are together (nearly always all of them).
+  std::map<PostgresPointsLookups::Key, int64_t> points;
+  return run("weekly points", [&](pqxx::connection& connection) {
     pqxx::nontransaction tx(connection);
-    pqxx::result rows = tx.exec_prepared("weekly_points", userId, week);
-    return rows.empty() ? 0 : rows[0][0].as<int64_t>();
+    for (auto first = keys.begin(); first != keys.end();) {
+      int64_t week = first->week;
+      std::vector<int64_t> userIds;
+      auto next = first;
+      for (; next != keys.end() && next->week == week; ++next) userIds.push_back(next->userId);
+      for (const pqxx::row& row : tx.exec_prepared("weekly_points", week, P::bigintArray(userIds))) {
+        points[{week, row[0].as<int64_t>()}] = row[1].as<int64_t>();
+      }
+      first = next;
+    }
+    return points;
   });
 }
 

@@ -7,12 +7,14 @@
 #include "server/store/Store.hpp"
 #include "server/store/postgres/PostgresAddress.hpp"
 #include "server/store/postgres/PostgresConnectionPool.hpp"
+#include "server/store/postgres/PostgresPointsLookups.hpp"
 
 namespace peelora::server {
 
 // The store for scale: one PostgreSQL database that many server processes share. Each operation
 // is one statement, or one transaction where it needs more, so its effect is atomic for every
-// process; nothing is kept in memory between operations. With PostgreSQL's default
+// process; nothing is kept in memory between operations. Lookups of players' weekly points asked
+// at the same time share one query (PostgresPointsLookups), which still starts after each of them. With PostgreSQL's default
 // synchronous_commit a write is on disk once it returns.
 class PostgresStore final : public Store {
  public:
@@ -32,6 +34,7 @@ class PostgresStore final : public Store {
 
   std::vector<RankedPlayer> weeklyTop(int64_t week, int limit) override;
   int64_t weeklyPoints(int64_t userId, int64_t week) override;
+  void lookUpWeeklyPoints(int64_t userId, int64_t week, PointsAnswer answer) override;
   std::map<int64_t, std::vector<WeekPoints>> weeklyHistory(const std::vector<int64_t>& userIds) override;
   PointsOutcome addFreePlayGame(int64_t userId, int64_t day, int64_t week, int64_t points,
                                 int64_t countedGamesPerDay, int64_t nowMillis) override;
@@ -89,9 +92,12 @@ class PostgresStore final : public Store {
   template <class F>
   auto run(const char* operation, F&& work);
   static std::string describeFailure(const std::exception& failure);
+  // The query behind weeklyPoints: the points of many (user, week) keys, one statement a week.
+  std::map<PostgresPointsLookups::Key, int64_t> pointsOf(const std::vector<PostgresPointsLookups::Key>& keys);
 
   PostgresAddress address_;
   PostgresConnectionPool pool_;
+  PostgresPointsLookups pointsLookups_;
 };
 
 }  // namespace peelora::server
