@@ -251,4 +251,23 @@ TEST_F(PostgresStoreTest, ThePoolLendsNoMoreThanItsSize) {
   EXPECT_EQ(pool.openConnections(), 2u);
 }
 
+// A point lookup has a connection of its own: it answers while every pooled connection waits
+// (here the only one, behind a name another session holds).
+TEST_F(PostgresStoreTest, APointsLookupAnswersWhileEveryPooledConnectionWaits) {
+  PostgresStore store(schema_->url() + (schema_->url().find('?') == std::string::npos ? "?" : "&") + "pool_size=1");
+  pqxx::connection holder(schema_->url());
+  pqxx::work held(holder);
+  held.exec("SELECT pg_advisory_xact_lock(hashtextextended('held', 0))");
+  auto creation = std::async(std::launch::async, [&] {
+    return store.createUser("device-held", "Held", UserNameKeys{"held", "held"}, 1000).outcome;
+  });
+  // Not a timing assertion: the creation may only end once the lock is let go.
+  EXPECT_EQ(creation.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  auto lookup = std::async(std::launch::async, [&] { return store.weeklyPoints(1, 7); });
+  EXPECT_EQ(lookup.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+  held.commit();
+  EXPECT_EQ(creation.get(), CreateUserOutcome::CREATED);
+  EXPECT_EQ(lookup.get(), 0);
+}
+
 }  // namespace peelora::server::testing

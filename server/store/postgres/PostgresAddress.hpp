@@ -7,11 +7,12 @@ namespace peelora::server {
 
 // A --db value of the form postgresql://[user[:password]@]host[:port]/database[?key=value&...].
 // The query may hold libpq's own connection keys and one of ours, "pool_size" (the most
-// connections this process opens, default DEFAULT_POOL_SIZE), which is taken out before the
-// address reaches libpq.
+// connections this process opens for its operations, default DEFAULT_POOL_SIZE; the lookups of
+// players' points keep one more of their own), which is taken out before the address reaches libpq.
 class PostgresAddress {
  public:
-  // Three processes with the default stay within PostgreSQL's default max_connections of 100.
+  // Three processes with the default (33 connections each) stay within PostgreSQL's default
+  // max_connections of 100.
   static constexpr std::size_t DEFAULT_POOL_SIZE = 32;
   static constexpr std::size_t MAX_POOL_SIZE = 256;
 

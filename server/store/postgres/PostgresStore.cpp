@@ -96,6 +96,7 @@ std::string PostgresStore::describeFailure(const std::exception& failure) {
 PostgresStore::PostgresStore(const std::string& url)
     : address_(url),
       pool_(address_.connectionString(), address_.poolSize(), &PostgresStatements::define),
+      lookupsPool_(address_.connectionString(), 1, &PostgresStatements::define),
       pointsLookups_([this](const std::vector<PostgresPointsLookups::Key>& keys) { return pointsOf(keys); }) {
   run("migration", [](pqxx::connection& connection) { PostgresSchema::migrate(connection); });
 }
@@ -203,7 +204,7 @@ void PostgresStore::lookUpWeeklyPoints(int64_t userId, int64_t week, PointsAnswe
 std::map<PostgresPointsLookups::Key, int64_t> PostgresStore::pointsOf(const std::vector<PostgresPointsLookups::Key>& keys) {
   // The keys come sorted, so those of one week are together (nearly always all of them).
   std::map<PostgresPointsLookups::Key, int64_t> points;
-  return run("weekly points", [&](pqxx::connection& connection) {
+  return runOn(lookupsPool_, "weekly points", [&](pqxx::connection& connection) {
     pqxx::nontransaction tx(connection);
     for (auto first = keys.begin(); first != keys.end();) {
       int64_t week = first->week;

@@ -91,12 +91,16 @@ class PostgresStore final : public Store {
   // Defined in PostgresStoreRun.hpp.
   template <class F>
   auto run(const char* operation, F&& work);
+  template <class F>
+  auto runOn(PostgresConnectionPool& pool, const char* operation, F&& work);
   static std::string describeFailure(const std::exception& failure);
   // The query behind weeklyPoints: the points of many (user, week) keys, one statement a week.
   std::map<PostgresPointsLookups::Key, int64_t> pointsOf(const std::vector<PostgresPointsLookups::Key>& keys);
 
   PostgresAddress address_;
   PostgresConnectionPool pool_;
+  // The points lookups' own connection: reads never wait for a connection behind the writes.
+  PostgresConnectionPool lookupsPool_;
   PostgresPointsLookups pointsLookups_;
 };
 

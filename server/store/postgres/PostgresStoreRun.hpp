@@ -3,6 +3,7 @@
 // PostgresStore::run, for the files that implement the store's operations.
 #include <optional>
 #include <string>
+#include <utility>
 
 #include <pqxx/pqxx>
 
@@ -13,9 +14,14 @@ namespace peelora::server {
 
 template <class F>
 auto PostgresStore::run(const char* operation, F&& work) {
+  return runOn(pool_, operation, std::forward<F>(work));
+}
+
+template <class F>
+auto PostgresStore::runOn(PostgresConnectionPool& pool, const char* operation, F&& work) {
   std::optional<PostgresConnectionPool::Lease> lease;
   try {
-    lease.emplace(pool_.acquire());
+    lease.emplace(pool.acquire());
     return work(lease->connection());
   } catch (const StoreError&) {
     throw;
