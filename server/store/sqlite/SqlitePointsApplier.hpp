@@ -25,8 +25,11 @@ class SqlitePointsApplier final : public SqliteWriter::Feed {
  public:
   // Bounds how long one transaction keeps the other writes waiting.
   static constexpr uint64_t MAX_RECORDS_PER_TRANSACTION = 16384;
-  static constexpr uint64_t MIN_RECORDS_PER_TRANSACTION = 4096;
-  static constexpr std::chrono::milliseconds MAX_APPLY_DELAY{200};
+  // At a million players a record cost the writer 31 us and 2.2 pages of the file's log in
+  // transactions of 1,600 records, 27 us and 1.7 pages in 4,096, 20 us and 0.8 pages in 16,384:
+  // records gather to a full transaction, or for a second when they come slower.
+  static constexpr uint64_t MIN_RECORDS_PER_TRANSACTION = MAX_RECORDS_PER_TRANSACTION;
+  static constexpr std::chrono::milliseconds MAX_APPLY_DELAY{1000};
 
   // walPath: the writer's write-ahead log, flushed before a finished segment of the points log
   // is removed.
