@@ -22,17 +22,17 @@ namespace peelora::server {
 // itself between two transactions (finishBetweenWrites), after which its next write restarts the log.
 class SqliteCheckpointer {
  public:
+  // A pass runs once the log has grown by this many pages since the last one. At a million
+  // players a batch of the points log rewrites most of the same leaves (some 12,000 pages), so a
+  // pass after each batch copies them again each time (0.5 pages a record), where a pass once the
+  // log is long enough to start again copied 0.2-0.27; but that copy came in bursts, behind which
+  // the points log's flushes waited, and the mixed load's slowest answers grew by 50-100 ms.
+  static constexpr int WAL_PAGES_BEFORE_CHECKPOINT = 4000;
   // From this log length on, the log is brought back to its beginning. Each restart pauses the
   // writer for its last copy and two flushes, and a durable write at a million players adds about
   // four pages to the log, so at 25,000 writes a second a log of 4,000 pages asked for a restart
   // every 40 ms (the writer spent a quarter of its time in them); at this length it is a few a second.
   static constexpr int WAL_PAGES_BEFORE_RESTART = 32768;
-  // A pass runs once the log has grown by this many pages since the last one (and every few
-  // seconds). At a million players each batch of the points log rewrites most of the same
-  // leaves of the points' tables and indexes (some 12,000 pages), and a pass copies only the
-  // newest version of a page: a pass after every batch copied 0.5 pages into the file a record,
-  // a pass once the log is long enough to start again, every two or three batches, 0.2-0.27.
-  static constexpr int WAL_PAGES_BEFORE_CHECKPOINT = WAL_PAGES_BEFORE_RESTART;
   // The writer copies at most about this many pages itself (a short pause of its commits).
   static constexpr int PAGES_LEFT_TO_WRITER = 256;
 
