@@ -29,9 +29,9 @@ class SqliteCheckpointer {
   // the points log's flushes waited, and the mixed load's slowest answers grew by 50-100 ms.
   static constexpr int WAL_PAGES_BEFORE_CHECKPOINT = 4000;
   // From this log length on, the log is brought back to its beginning. Each restart pauses the
-  // writer for its last copy and two flushes, and a durable write at a million players adds about
-  // four pages to the log, so at 25,000 writes a second a log of 4,000 pages asked for a restart
-  // every 40 ms (the writer spent a quarter of its time in them); at this length it is a few a second.
+  // writer for its last copy and two flushes. A point record applied at a million players adds
+  // about one page to the log (in full transactions; more in small ones), so at 25,000 records a
+  // second this length asks for a restart about once a second, where 4,000 pages asked for several.
   static constexpr int WAL_PAGES_BEFORE_RESTART = 32768;
   // The writer copies at most about this many pages itself (a short pause of its commits).
   static constexpr int PAGES_LEFT_TO_WRITER = 256;
