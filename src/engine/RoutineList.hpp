@@ -24,6 +24,8 @@ class RoutineList {
   void stopAll();
   bool isRunning(RoutineId id) const;
   size_t size() const;
+  // Nothing was ever set or all of it is gone: advancing does nothing.
+  bool empty() const { return entries_.empty(); }
 
   void advance(RoutinePhase phase);
 

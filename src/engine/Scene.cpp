@@ -179,7 +179,8 @@ void Scene::startAndUpdate(float dt) {
 
 void Scene::advanceRoutines(RoutinePhase phase) {
   for (Component* c : liveComponents(true)) {
-    if (!c->isDestroyed() && c->gameObject().activeInHierarchy()) {
+    // Most components run no routine: that is the cheapest thing to ask first.
+    if (!c->routines_.empty() && !c->isDestroyed() && c->gameObject().activeInHierarchy()) {
       c->routines_.advance(phase);
     }
   }
@@ -188,7 +189,7 @@ void Scene::advanceRoutines(RoutinePhase phase) {
 void Scene::advanceTimers() {
   // Timers run for the life of their owner, also while its object is hidden.
   for (Component* c : liveComponents(false)) {
-    if (!c->isDestroyed()) {
+    if (!c->timers_.empty() && !c->isDestroyed()) {
       c->timers_.advance();
     }
   }

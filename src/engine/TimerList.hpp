@@ -20,6 +20,8 @@ class TimerList {
   void cancelAll();
   bool isScheduled(TimerId id) const;
   size_t size() const;
+  // Nothing was ever set or all of it is gone: advancing does nothing.
+  bool empty() const { return entries_.empty(); }
 
   // Fires the timers that are due at the current game time.
   void advance();
