@@ -204,7 +204,9 @@ void SqlitePendingPoints::fillLoop() {
   while (true) {
     fillWake_.wait(lock, [&] { return stopping_ || !fills_.empty(); });
     if (stopping_) return;
-    auto [table, states] = fills_.front();
+    // Named apart rather than bound together: the lambdas below capture them.
+    Table table = fills_.front().first;
+    std::shared_ptr<SqlitePlayerStates> states = fills_.front().second;
     fills_.pop_front();
     lock.unlock();
     try {
