@@ -386,14 +386,10 @@ Routine AutoPlayer::playFinalScore() {
             std::to_string(CurrentGame::getCurrentPoints()) + " points" +
             (freePlay ? " in free play" : " in the daily challenge"));
   co_await seconds(SETTLE_SECONDS);
-  // Waits for what the backend's answer brings to this screen: free play's daily counter; a daily
-  // challenge's score shows nothing more, so only its answer. A backend that does not answer is
-  // waited for only so long.
+  // Waits for the backend's answer to the score (free play's daily counter shows in the same
+  // step); a backend that does not answer is waited for only so long.
   const double since = Time::realTime();
-  co_await until([since, freePlay] {
-    return (freePlay ? active("FreePlayCountText") : finalScoreAnswered()) ||
-           Time::realTime() - since > POINTS_TIMEOUT_SECONDS;
-  });
+  co_await until([since] { return finalScoreAnswered() || Time::realTime() - since > POINTS_TIMEOUT_SECONDS; });
   co_await seconds(1.0f);
   co_await screenshot("FinalScore");
   co_await tap("BackButton");
