@@ -1,7 +1,6 @@
 #include "server/Server.hpp"
 
 #include <algorithm>
-#include <thread>
 
 #include "server/Backend.hpp"
 #include "server/Metrics.hpp"
@@ -71,13 +70,6 @@ void Server::start() {
     pictures_ = std::make_unique<PictureFiles>();
   }
   bool sqlite = store_->describe().rfind("sqlite:", 0) == 0;
-  if (settings_.http.threads == 0 && !sqlite) {
-    // A read from a database server holds its HTTP thread for a network round trip, so more
-    // threads keep more reads in flight: one per processor (at 100,000 players, 52,000-57,000
-    // weeklyTop100 a second against 34,000-38,000 with half). SQLite reads are short work in
-    // this process and keep the HTTP server's own default of half the processors.
-    settings_.http.threads = std::max(4, static_cast<int>(std::thread::hardware_concurrency()));
-  }
   // The handler is only called once run() accepts, after the router below exists.
   http_ = std::make_unique<HttpServer>(settings_.http, [this](HttpRequest&& request, HttpRespond respond) {
     router_->handle(std::move(request), std::move(respond));

@@ -145,17 +145,26 @@ cpu_ticks() {
 }
 
 # The processes whose CPU time counts for a run: the server, and over PostgreSQL the cluster
-# it talks to (its postmaster and the postmaster's children).
+# it talks to, that is its postmaster and the postmaster's children (backends, checkpointer,
+# background writer, WAL writer, autovacuum). The postmaster is the parent of the cluster's
+# own checkpointer, looked up once (before any measured run), so no other program's process
+# is taken for it. The list is taken again at a run's end, so that a process the cluster started
+# during the run (an autovacuum worker) counts too; one that ended during it counts through the
+# postmaster's children's time.
+postmaster=""
+find_postmaster() {
+  local checkpointer
+  checkpointer=$(psql -X -At "$PEELORA_TEST_POSTGRES_URL" \
+    -c "SELECT pid FROM pg_stat_activity WHERE backend_type = 'checkpointer'")
+  # A cluster on another machine has no processes here to count.
+  [ "$(cat "/proc/$checkpointer/comm" 2>/dev/null)" = postgres ] || return 0
+  postmaster=$(sed -n 's/^PPid:[[:space:]]*//p' "/proc/$checkpointer/status")
+}
 measured_pids() {
   echo "$server_pid"
-  if [ "$1" = postgresql ]; then
-    local port postmaster
-    port=$(sed -n 's|^postgres[a-z]*://[^@]*@[^:/]*:\([0-9]*\).*|\1|p' <<<"$PEELORA_TEST_POSTGRES_URL")
-    postmaster=$(pgrep -o -f -- "-p $port " || true)
-    if [ -n "$postmaster" ]; then
-      echo "$postmaster"
-      ps -o pid= --ppid "$postmaster" | tr -d " "
-    fi
+  if [ "$1" = postgresql ] && [ -n "$postmaster" ]; then
+    echo "$postmaster"
+    ps -o pid= --ppid "$postmaster" | tr -d " "
   fi
 }
 
@@ -240,6 +249,7 @@ run_server() {
   local fn=$mode pids before after load_before line probe="" memory="" flush=""
   [ "$mode" = read ] && fn=weeklyTop100
   [ "$mode" = write ] && fn=addPointsToUser
+  if [ "$store" = postgresql ] && [ -z "$postmaster" ]; then find_postmaster; fi
   wrk_run "$load_cpus" "$wrk_threads" "$connections" 2 "$fn" "$players" >/dev/null
   [ "$mode" != read ] && flush="flush_ms=$(disk_flush_ms)"
   load_before=$(load_average)
@@ -255,6 +265,7 @@ run_server() {
   else
     line=$(wrk_run "$load_cpus" "$wrk_threads" "$connections" "$duration" "$fn" "$players" | grep '^RESULT')
   fi
+  mapfile -t pids < <({ printf '%s\n' "${pids[@]}"; measured_pids "$store"; } | sort -u)
   after=$(cpu_ticks "${pids[@]}")
   record "$mode $store $data $players r$round ${line#RESULT } $probe $memory $flush" \
     "cpu_s=$(awk -v t=$((after - before)) -v hz="$ticks_per_second" 'BEGIN { printf "%.2f", t / hz }')" \

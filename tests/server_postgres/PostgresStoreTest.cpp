@@ -170,6 +170,45 @@ TEST_F(PostgresStoreTest, TheDailyLimitHoldsAcrossServers) {
   EXPECT_EQ(second.weeklyPoints(id, 1), 100);
 }
 
+// Lookups asked together share queries: each gets its own player's points in its own week, and 0
+// where that player has none (in that week, or at all), also on a fresh table without statistics.
+TEST_F(PostgresStoreTest, LookupsAskedTogetherEachGetTheirOwnPlayersPointsInTheirWeek) {
+  PostgresStore store(schema_->url());
+  std::vector<int64_t> ids;
+  for (int i = 0; i < 6; ++i) {
+    std::string name = "player" + std::to_string(i);
+    ids.push_back(store.createUser("device-" + name, name, {name, name}, 1).user->id);
+  }
+  // Player i has 10 * (i + 1) points in week 7 when i is even, 5 * (i + 1) in week 8 when i > 2.
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    if (i % 2 == 0) store.addChallengePoints(ids[i], 49 + static_cast<int64_t>(i), 7, 10 * (i + 1), 1000);
+    if (i > 2) store.addChallengePoints(ids[i], 56 + static_cast<int64_t>(i), 8, 5 * (i + 1), 1000);
+  }
+  struct Asked {
+    int64_t userId, week, expected;
+  };
+  std::vector<Asked> asked;
+  for (int round = 0; round < 3; ++round) {
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      int64_t n = static_cast<int64_t>(i) + 1;
+      asked.push_back({ids[i], 7, i % 2 == 0 ? 10 * n : 0});
+      asked.push_back({ids[i], 8, i > 2 ? 5 * n : 0});
+    }
+    asked.push_back({ids.back() + 1000, 7, 0});  // no such player
+  }
+  std::vector<std::promise<int64_t>> answers(asked.size());
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    store.lookUpWeeklyPoints(asked[i].userId, asked[i].week, [&answers, i](int64_t points, std::exception_ptr failure) {
+      if (failure) return answers[i].set_exception(failure);
+      answers[i].set_value(points);
+    });
+  }
+  for (std::size_t i = 0; i < asked.size(); ++i) {
+    EXPECT_EQ(answers[i].get_future().get(), asked[i].expected)
+        << "player " << asked[i].userId << ", week " << asked[i].week;
+  }
+}
+
 TEST_F(PostgresStoreTest, TextWithAZeroByteIsRefusedNotShortened) {
   PostgresStore store(schema_->url());
   const std::string deviceId("device\0-evil", 12);

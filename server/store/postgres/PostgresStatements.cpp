@@ -47,8 +47,14 @@ const Statement STATEMENTS[] = {
      "SELECT u.id, u.username, u.is_premium, w.points, w.reached_at FROM weekly_points w "
      "JOIN users u ON u.id = w.user_id WHERE w.week = $1 "
      "ORDER BY w.points DESC, w.reached_at, w.user_id LIMIT $2"},
-    // $1 week, $2 user ids.
-    {"weekly_points", "SELECT user_id, points FROM weekly_points WHERE week = $1 AND user_id = ANY($2::bigint[])"},
+    // $1 week, $2 user ids; points are NULL for a player without any. One key lookup per id,
+    // whatever the statistics say: written as "week = $1 AND user_id = ANY($2)", the planner
+    // reads every row of the week through the ranking index while the week's rows are missing
+    // from the statistics (a fresh database, or a new week until it is analyzed again), 4.6 ms
+    // instead of 0.3 ms for 26 ids among 10,000 players.
+    {"weekly_points",
+     "SELECT k.id, (SELECT w.points FROM weekly_points w WHERE w.week = $1 AND w.user_id = k.id) "
+     "FROM unnest($2::bigint[]) AS k(id)"},
     {"weekly_history",
      "SELECT user_id, week, points FROM weekly_points WHERE user_id = ANY($1::bigint[]) ORDER BY user_id, week DESC"},
     // $1 user, $2 day, $3 week, $4 points, $5 counted games a day, $6 now. The day's row lock

@@ -212,7 +212,7 @@ std::map<PostgresPointsLookups::Key, int64_t> PostgresStore::pointsOf(const std:
       auto next = first;
       for (; next != keys.end() && next->week == week; ++next) userIds.push_back(next->userId);
       for (const pqxx::row& row : tx.exec_prepared("weekly_points", week, P::bigintArray(userIds))) {
-        points[{week, row[0].as<int64_t>()}] = row[1].as<int64_t>();
+        if (!row[1].is_null()) points[{week, row[0].as<int64_t>()}] = row[1].as<int64_t>();
       }
       first = next;
     }
