@@ -147,7 +147,8 @@ TEST_P(StoreContractTest, ReachedAtMovesOnlyWhenPointsGrow) {
   int64_t b = newUser("d-b", "bbbbbb");
   store().addFreePlayGame(a, 1, 1, 30, 10, 1000);
   store().addFreePlayGame(b, 1, 1, 30, 10, 2000);
-  store().addFreePlayGame(a, 1, 1, 0, 10, 3000);  // a game without points keeps a ahead
+  // A game without points is counted and keeps a ahead.
+  EXPECT_TRUE(store().addFreePlayGame(a, 1, 1, 0, 10, 3000).added);
   std::vector<RankedPlayer> top = store().weeklyTop(1, 10);
   ASSERT_EQ(top.size(), 2u);
   EXPECT_EQ(top[0].userId, a);

@@ -209,6 +209,124 @@ TEST_F(PostgresStoreTest, LookupsAskedTogetherEachGetTheirOwnPlayersPointsInThei
   }
 }
 
+// Free-play games and challenges of several players through two servers at once, gathered into
+// groups with a player's writes often twice or more in one: each game is counted, the limit and
+// the challenge's once a day hold for every player.
+TEST_F(PostgresStoreTest, TheDailyLimitAndTheChallengeOnceHoldForGroupedWritesAcrossServers) {
+  PostgresStore first(schema_->url());
+  PostgresStore second(schema_->url());
+  std::vector<int64_t> ids;
+  for (int p = 0; p < 3; ++p) {
+    std::string name = "player" + std::to_string(p);
+    ids.push_back(first.createUser("device-" + name, name, {name, name}, 1).user->id);
+  }
+  std::atomic<int> freeAdded{0};
+  std::atomic<int> challengesAdded{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      Store& store = t % 2 == 0 ? static_cast<Store&>(first) : second;
+      for (int i = 0; i < 5; ++i) {
+        for (int64_t id : ids) {
+          if (store.addFreePlayGame(id, 7, 1, 10, 10, 1000 + i).added) ++freeAdded;
+        }
+      }
+      for (int64_t id : ids) {
+        if (store.addChallengePoints(id, 7, 1, 400, 2000).added) ++challengesAdded;
+      }
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(freeAdded.load(), 30);
+  EXPECT_EQ(challengesAdded.load(), 3);
+  for (int64_t id : ids) {
+    EXPECT_EQ(first.freePlayCount(id, 7), 40);
+    EXPECT_EQ(second.weeklyPoints(id, 1), 500);
+  }
+}
+
+namespace {
+
+// Keeps a player's free-play day locked by an open transaction, so that the store's group with a
+// game of that day waits, and the writes asked meanwhile gather into the group after it.
+class HeldDay {
+ public:
+  HeldDay(const std::string& url, int64_t userId, int64_t day) : connection_(url), tx_(connection_) {
+    tx_.exec_params("INSERT INTO free_play_days (user_id, day, games) VALUES ($1, $2, 0)", userId, day);
+  }
+  void release() { tx_.commit(); }
+
+ private:
+  pqxx::connection connection_;
+  pqxx::work tx_;
+};
+
+}  // namespace
+
+// One group with a player's games over the daily limit and two challenges of the same day: each
+// write gets its own outcome, as if asked one after the other.
+TEST_F(PostgresStoreTest, APlayersWritesInOneGroupAreCountedOneAfterTheOther) {
+  PostgresStore store(schema_->url());
+  int64_t held = store.createUser("device-held", "held", {"held", "held"}, 1).user->id;
+  int64_t id = store.createUser("device-1", "player1", {"player1", "player1"}, 1).user->id;
+  HeldDay day(schema_->url(), held, 7);
+  auto waiting = std::async(std::launch::async, [&] { return store.addFreePlayGame(held, 7, 1, 10, 10, 1000); });
+  // Not a timing assertion: writes asked before the held group began only share its group.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::vector<std::future<PointsOutcome>> games, challenges;
+  for (int i = 0; i < 3; ++i) {
+    games.push_back(std::async(std::launch::async, [&] { return store.addFreePlayGame(id, 7, 1, 10, 2, 1000); }));
+  }
+  for (int i = 0; i < 2; ++i) {
+    challenges.push_back(std::async(std::launch::async, [&] { return store.addChallengePoints(id, 7, 1, 400, 2000); }));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  day.release();
+  EXPECT_TRUE(waiting.get().added);
+  std::vector<int64_t> counts;
+  int added = 0;
+  for (auto& game : games) {
+    PointsOutcome outcome = game.get();
+    counts.push_back(outcome.freePlayCount);
+    EXPECT_EQ(outcome.added, outcome.freePlayCount <= 2) << "game " << outcome.freePlayCount;
+    added += outcome.added ? 1 : 0;
+  }
+  std::sort(counts.begin(), counts.end());
+  EXPECT_EQ(counts, (std::vector<int64_t>{1, 2, 3}));
+  EXPECT_EQ(added, 2);
+  int challengesAdded = 0;
+  for (auto& challenge : challenges) challengesAdded += challenge.get().added ? 1 : 0;
+  EXPECT_EQ(challengesAdded, 1);
+  EXPECT_EQ(store.freePlayCount(id, 7), 3);
+  EXPECT_EQ(store.weeklyPoints(id, 1), 420);
+}
+
+// A write the database refuses (here a week's total beyond bigint) fails on its own: the other
+// writes of its group are kept and answered, and nothing of the refused one is kept.
+TEST_F(PostgresStoreTest, AWriteTheDatabaseRefusesFailsAloneInItsGroup) {
+  PostgresStore store(schema_->url());
+  int64_t held = store.createUser("device-held", "held", {"held", "held"}, 1).user->id;
+  int64_t full = store.createUser("device-full", "full", {"full", "full"}, 1).user->id;
+  int64_t id = store.createUser("device-1", "player1", {"player1", "player1"}, 1).user->id;
+  store.addFreePlayGame(full, 6, 1, 10, 10, 1000);
+  schema_->exec("UPDATE weekly_points SET points = 9223372036854775000 WHERE user_id = " + std::to_string(full));
+  HeldDay day(schema_->url(), held, 7);
+  auto waiting = std::async(std::launch::async, [&] { return store.addFreePlayGame(held, 7, 1, 10, 10, 1000); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  auto overflowing = std::async(std::launch::async, [&] { return store.addFreePlayGame(full, 7, 1, 1000, 10, 2000); });
+  auto fine = std::async(std::launch::async, [&] { return store.addFreePlayGame(id, 7, 1, 10, 10, 2000); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  day.release();
+  EXPECT_TRUE(waiting.get().added);
+  EXPECT_THROW(overflowing.get(), StoreError);
+  PointsOutcome outcome = fine.get();
+  EXPECT_TRUE(outcome.added);
+  EXPECT_EQ(outcome.weeklyPoints, 10);
+  EXPECT_EQ(store.freePlayCount(full, 7), 0);
+  EXPECT_EQ(store.weeklyPoints(full, 1), 9223372036854775000);
+  EXPECT_EQ(store.weeklyPoints(id, 1), 10);
+}
+
 TEST_F(PostgresStoreTest, TextWithAZeroByteIsRefusedNotShortened) {
   PostgresStore store(schema_->url());
   const std::string deviceId("device\0-evil", 12);

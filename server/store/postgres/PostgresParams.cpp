@@ -19,6 +19,16 @@ std::string PostgresParams::bigintArray(const std::vector<int64_t>& values) {
   return out;
 }
 
+std::string PostgresParams::booleanArray(const std::vector<bool>& values) {
+  std::string out = "{";
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (i > 0) out += ',';
+    out += values[i] ? 't' : 'f';
+  }
+  out += '}';
+  return out;
+}
+
 std::string PostgresParams::textArray(const std::vector<std::string>& values) {
   std::string out = "{";
   for (std::size_t i = 0; i < values.size(); ++i) {

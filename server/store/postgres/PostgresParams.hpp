@@ -16,6 +16,8 @@ class PostgresParams {
   static const std::string& text(const std::string& value);
   // "{1,2,3}" for a bigint[] parameter.
   static std::string bigintArray(const std::vector<int64_t>& values);
+  // "{t,f}" for a boolean[] parameter.
+  static std::string booleanArray(const std::vector<bool>& values);
   // {"a","b \"c\""} for a text[] parameter: every element quoted, quotes and backslashes escaped.
   static std::string textArray(const std::vector<std::string>& values);
 };

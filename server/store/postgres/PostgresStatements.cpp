@@ -14,12 +14,6 @@ struct Statement {
   "option1_name, option1_correct, option2_name, option2_correct, option3_name, option3_correct, "     \
   "option4_name, option4_correct, width, height"
 
-// Adding points to a week makes or grows its row and moves reached_at, since the player reached
-// the new total just now. Statements add only points above 0, so reached_at stays when nothing grows.
-#define PEELORA_ADD_WEEKLY_POINTS                                                                    \
-  "ON CONFLICT (week, user_id) DO UPDATE SET points = weekly_points.points + EXCLUDED.points, "       \
-  "reached_at = EXCLUDED.reached_at RETURNING points"
-
 const Statement STATEMENTS[] = {
     {"user_by_device", "SELECT id, device_id, username, is_premium, created_at FROM users WHERE device_id = $1"},
     {"user_name_lock", "SELECT pg_advisory_xact_lock(hashtextextended($1, 0))"},
@@ -57,31 +51,45 @@ const Statement STATEMENTS[] = {
      "FROM unnest($2::bigint[]) AS k(id)"},
     {"weekly_history",
      "SELECT user_id, week, points FROM weekly_points WHERE user_id = ANY($1::bigint[]) ORDER BY user_id, week DESC"},
-    // $1 user, $2 day, $3 week, $4 points, $5 counted games a day, $6 now. The day's row lock
-    // orders the games of one player, so the count and the limit agree under concurrency.
-    {"free_play_game",
-     "WITH day_row AS ("
-     "  INSERT INTO free_play_days (user_id, day, games) VALUES ($1::bigint, $2::bigint, 1)"
-     "  ON CONFLICT (user_id, day) DO UPDATE SET games = free_play_days.games + 1 RETURNING games),"
+    // A group of point writes, at most one a player: $1 users, $2 free play (else a daily
+    // challenge), $3 days, $4 weeks, $5 points, $6 counted games a day, $7 times; one row a
+    // write, in their order: counted or added, the day's free-play games, the week's points.
+    // A free-play game grows the day's count and adds its points while the count is within the
+    // limit; a challenge adds its points the first time for the day. Only points above 0 are
+    // added, so reached_at, the time the player reached the week's total, stays when nothing
+    // grows. The row locks of the day's count order the games of one player, also between
+    // processes; rows are locked in key order, so two processes' groups seldom wait for each
+    // other in a circle.
+    {"points_add",
+     "WITH input AS ("
+     "  SELECT * FROM unnest($1::bigint[], $2::boolean[], $3::bigint[], $4::bigint[], $5::bigint[], $6::bigint[],"
+     "                       $7::bigint[]) WITH ORDINALITY AS t(user_id, free_play, day, week, points, counted, now, n)),"
+     " day_rows AS ("
+     "  INSERT INTO free_play_days (user_id, day, games)"
+     "  SELECT user_id, day, 1 FROM input WHERE free_play ORDER BY user_id, day"
+     "  ON CONFLICT (user_id, day) DO UPDATE SET games = free_play_days.games + 1 RETURNING user_id, day, games),"
+     " first_times AS ("
+     "  INSERT INTO challenge_points (user_id, day, points, added_at)"
+     "  SELECT user_id, day, points, now FROM input WHERE NOT free_play ORDER BY user_id, day"
+     "  ON CONFLICT DO NOTHING RETURNING user_id, day),"
+     " counted AS ("
+     "  SELECT i.* FROM input i JOIN day_rows d USING (user_id, day) WHERE i.free_play AND d.games <= i.counted"
+     "  UNION ALL"
+     "  SELECT i.* FROM input i JOIN first_times f USING (user_id, day) WHERE NOT i.free_play),"
      " added AS ("
      "  INSERT INTO weekly_points (week, user_id, points, reached_at)"
-     "  SELECT $3::bigint, $1, $4::bigint, $6::bigint FROM day_row WHERE games <= $5::bigint AND $4 > 0 " PEELORA_ADD_WEEKLY_POINTS ")"
-     " SELECT d.games, (SELECT points FROM added) IS NOT NULL,"
-     " COALESCE((SELECT points FROM added),"
-     "          (SELECT points FROM weekly_points WHERE week = $3 AND user_id = $1), 0)"
-     " FROM day_row d"},
-    // $1 user, $2 day, $3 week, $4 points, $5 now.
-    {"challenge_points",
-     "WITH first_time AS ("
-     "  INSERT INTO challenge_points (user_id, day, points, added_at) VALUES ($1::bigint, $2::bigint, $4::bigint, $5::bigint)"
-     "  ON CONFLICT DO NOTHING RETURNING user_id),"
-     " added AS ("
-     "  INSERT INTO weekly_points (week, user_id, points, reached_at)"
-     "  SELECT $3::bigint, $1, $4, $5 FROM first_time WHERE $4 > 0 " PEELORA_ADD_WEEKLY_POINTS ")"
-     " SELECT EXISTS (SELECT 1 FROM first_time),"
-     " COALESCE((SELECT games FROM free_play_days WHERE user_id = $1 AND day = $2), 0),"
-     " COALESCE((SELECT points FROM added),"
-     "          (SELECT points FROM weekly_points WHERE week = $3 AND user_id = $1), 0)"},
+     "  SELECT week, user_id, points, now FROM counted WHERE points > 0 ORDER BY week, user_id"
+     "  ON CONFLICT (week, user_id) DO UPDATE SET points = weekly_points.points + EXCLUDED.points,"
+     "  reached_at = EXCLUDED.reached_at RETURNING week, user_id, points)"
+     " SELECT c.n IS NOT NULL, CASE WHEN i.free_play THEN d.games ELSE COALESCE(f.games, 0) END,"
+     "        COALESCE(a.points, w.points, 0)"
+     " FROM input i"
+     " LEFT JOIN counted c ON c.n = i.n"
+     " LEFT JOIN day_rows d ON i.free_play AND d.user_id = i.user_id AND d.day = i.day"
+     " LEFT JOIN free_play_days f ON NOT i.free_play AND f.user_id = i.user_id AND f.day = i.day"
+     " LEFT JOIN added a ON a.week = i.week AND a.user_id = i.user_id"
+     " LEFT JOIN weekly_points w ON w.week = i.week AND w.user_id = i.user_id"
+     " ORDER BY i.n"},
     {"free_play_count", "SELECT games FROM free_play_days WHERE user_id = $1 AND day = $2"},
 
     {"challenge_mark",
@@ -156,7 +164,6 @@ const Statement STATEMENTS[] = {
 };
 
 #undef PEELORA_PICTURE_COLUMNS
-#undef PEELORA_ADD_WEEKLY_POINTS
 
 }  // namespace
 

@@ -74,6 +74,55 @@ pqxx::result execPicture(Tx& tx, const char* statement, const PictureRecord& p, 
                           nowMillis);
 }
 
+// One statement of the group's writes, at most one a player, each outcome put at its write's place.
+template <class Tx>
+void addRound(Tx& tx, const std::vector<PostgresPointsWrites::Write>& writes, const std::vector<std::size_t>& round,
+              std::vector<PointsOutcome>& outcomes) {
+  std::vector<int64_t> users, days, weeks, points, counted, times;
+  std::vector<bool> freePlay;
+  for (std::size_t i : round) {
+    const PostgresPointsWrites::Write& write = writes[i];
+    users.push_back(write.userId);
+    freePlay.push_back(write.freePlay);
+    days.push_back(write.day);
+    weeks.push_back(write.week);
+    points.push_back(write.points);
+    counted.push_back(write.countedGamesPerDay);
+    times.push_back(write.nowMillis);
+  }
+  pqxx::result rows = tx.exec_prepared("points_add", P::bigintArray(users), P::booleanArray(freePlay),
+                                       P::bigintArray(days), P::bigintArray(weeks), P::bigintArray(points),
+                                       P::bigintArray(counted), P::bigintArray(times));
+  if (rows.size() != round.size()) throw StoreError("the point writes got a row too few or too many");
+  for (std::size_t k = 0; k < round.size(); ++k) {
+    outcomes[round[k]] = PointsOutcome{rows[k][0].as<bool>(), rows[k][1].as<int64_t>(), rows[k][2].as<int64_t>()};
+  }
+}
+
+// The writes' outcomes, in their order, committed together. A statement may change a row once,
+// so the k-th write of each player goes into the k-th statement; nearly always there is one, which
+// commits on its own.
+std::vector<PointsOutcome> addTogether(pqxx::connection& connection,
+                                       const std::vector<PostgresPointsWrites::Write>& writes) {
+  std::vector<std::vector<std::size_t>> rounds;
+  std::unordered_map<int64_t, std::size_t> writesOfPlayer;
+  for (std::size_t i = 0; i < writes.size(); ++i) {
+    std::size_t round = writesOfPlayer[writes[i].userId]++;
+    if (round == rounds.size()) rounds.emplace_back();
+    rounds[round].push_back(i);
+  }
+  std::vector<PointsOutcome> outcomes(writes.size());
+  if (rounds.size() == 1) {
+    pqxx::nontransaction tx(connection);
+    addRound(tx, writes, rounds[0], outcomes);
+  } else {
+    pqxx::work tx(connection);
+    for (const std::vector<std::size_t>& round : rounds) addRound(tx, writes, round, outcomes);
+    tx.commit();
+  }
+  return outcomes;
+}
+
 bool sameContent(PictureRecord a, PictureRecord b) {
   a.id = b.id;
   return a == b;
@@ -97,7 +146,8 @@ PostgresStore::PostgresStore(const std::string& url)
     : address_(url),
       pool_(address_.connectionString(), address_.poolSize(), &PostgresStatements::define),
       lookupsPool_(address_.connectionString(), 1, &PostgresStatements::define),
-      pointsLookups_([this](const std::vector<PostgresPointsLookups::Key>& keys) { return pointsOf(keys); }) {
+      pointsLookups_([this](const std::vector<PostgresPointsLookups::Key>& keys) { return pointsOf(keys); }),
+      pointsWrites_([this](const std::vector<PostgresPointsWrites::Write>& writes) { return addPoints(writes); }) {
   run("migration", [](pqxx::connection& connection) { PostgresSchema::migrate(connection); });
 }
 
@@ -235,19 +285,35 @@ std::map<int64_t, std::vector<WeekPoints>> PostgresStore::weeklyHistory(const st
 
 PointsOutcome PostgresStore::addFreePlayGame(int64_t userId, int64_t day, int64_t week, int64_t points,
                                              int64_t countedGamesPerDay, int64_t nowMillis) {
-  return run("free-play points", [&](pqxx::connection& connection) {
-    pqxx::nontransaction tx(connection);
-    pqxx::row row = tx.exec_prepared1("free_play_game", userId, day, week, points, countedGamesPerDay, nowMillis);
-    return PointsOutcome{row[1].as<bool>(), row[0].as<int64_t>(), row[2].as<int64_t>()};
-  });
+  return pointsWrites_.add(PostgresPointsWrites::Write{true, userId, day, week, points, countedGamesPerDay, nowMillis});
 }
 
 PointsOutcome PostgresStore::addChallengePoints(int64_t userId, int64_t day, int64_t week, int64_t points,
                                                 int64_t nowMillis) {
-  return run("challenge points", [&](pqxx::connection& connection) {
-    pqxx::nontransaction tx(connection);
-    pqxx::row row = tx.exec_prepared1("challenge_points", userId, day, week, points, nowMillis);
-    return PointsOutcome{row[0].as<bool>(), row[1].as<int64_t>(), row[2].as<int64_t>()};
+  return pointsWrites_.add(PostgresPointsWrites::Write{false, userId, day, week, points, 0, nowMillis});
+}
+
+std::vector<PostgresPointsWrites::Result> PostgresStore::addPoints(const std::vector<PostgresPointsWrites::Write>& writes) {
+  return run("point writes", [&](pqxx::connection& connection) {
+    std::vector<PostgresPointsWrites::Result> results;
+    try {
+      for (const PointsOutcome& outcome : addTogether(connection, writes)) results.push_back({outcome, nullptr});
+      return results;
+    } catch (const pqxx::sql_error&) {
+      if (writes.size() == 1) throw;
+    }
+    // The group was refused as a whole and nothing of it was kept: a write the database refuses
+    // (a total beyond bigint, an unknown player) or a deadlock with another process's group. Each
+    // write is tried alone, so only a write that fails on its own fails.
+    for (const PostgresPointsWrites::Write& write : writes) {
+      try {
+        results.push_back({addTogether(connection, {write}).front(), nullptr});
+      } catch (const pqxx::sql_error& failure) {
+        results.push_back(
+            {{}, std::make_exception_ptr(StoreError("PostgreSQL point writes failed: " + describeFailure(failure)))});
+      }
+    }
+    return results;
   });
 }
 

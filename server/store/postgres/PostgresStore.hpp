@@ -8,14 +8,16 @@
 #include "server/store/postgres/PostgresAddress.hpp"
 #include "server/store/postgres/PostgresConnectionPool.hpp"
 #include "server/store/postgres/PostgresPointsLookups.hpp"
+#include "server/store/postgres/PostgresPointsWrites.hpp"
 
 namespace peelora::server {
 
 // The store for scale: one PostgreSQL database that many server processes share. Each operation
 // is one statement, or one transaction where it needs more, so its effect is atomic for every
 // process; nothing is kept in memory between operations. Lookups of players' weekly points asked
-// at the same time share one query (PostgresPointsLookups), which still starts after each of them. With PostgreSQL's default
-// synchronous_commit a write is on disk once it returns.
+// at the same time share one query (PostgresPointsLookups), which still starts after each of them;
+// point writes asked at the same time share one statement and one commit (PostgresPointsWrites).
+// With PostgreSQL's default synchronous_commit a write is on disk once it returns.
 class PostgresStore final : public Store {
  public:
   // Connects and migrates the data to STORE_SCHEMA_VERSION; throws StoreError when that fails.
@@ -96,12 +98,15 @@ class PostgresStore final : public Store {
   static std::string describeFailure(const std::exception& failure);
   // The query behind weeklyPoints: the points of many (user, week) keys, one statement a week.
   std::map<PostgresPointsLookups::Key, int64_t> pointsOf(const std::vector<PostgresPointsLookups::Key>& keys);
+  // The statements behind addFreePlayGame and addChallengePoints: a group of writes, committed together.
+  std::vector<PostgresPointsWrites::Result> addPoints(const std::vector<PostgresPointsWrites::Write>& writes);
 
   PostgresAddress address_;
   PostgresConnectionPool pool_;
   // The points lookups' own connection: reads never wait for a connection behind the writes.
   PostgresConnectionPool lookupsPool_;
   PostgresPointsLookups pointsLookups_;
+  PostgresPointsWrites pointsWrites_;
 };
 
 }  // namespace peelora::server

@@ -1,0 +1,64 @@
+#include "server/store/postgres/PostgresPointsWrites.hpp"
+
+#include <stdexcept>
+
+namespace peelora::server {
+
+PostgresPointsWrites::PostgresPointsWrites(Apply apply)
+    : apply_(std::move(apply)), thread_([this] { applyAll(); }) {}
+
+PostgresPointsWrites::~PostgresPointsWrites() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  asked_.notify_one();
+  thread_.join();
+}
+
+PointsOutcome PostgresPointsWrites::add(const Write& write) {
+  std::promise<PointsOutcome> answered;
+  std::future<PointsOutcome> answer = answered.get_future();
+  bool first = false;
+  {
+    std::lock_guard lock(mutex_);
+    first = waiting_.empty();
+    waiting_.emplace_back(write, &answered);
+  }
+  if (first) asked_.notify_one();
+  return answer.get();
+}
+
+void PostgresPointsWrites::applyAll() {
+  std::vector<std::pair<Write, std::promise<PointsOutcome>*>> group;
+  std::vector<Write> writes;
+  for (;;) {
+    {
+      std::unique_lock lock(mutex_);
+      asked_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
+      if (waiting_.empty()) return;  // stopping, with nothing left to apply
+      group.swap(waiting_);
+    }
+    writes.clear();
+    for (const auto& [write, answered] : group) writes.push_back(write);
+    std::vector<Result> results;
+    std::exception_ptr groupFailure;
+    try {
+      results = apply_(writes);
+      if (results.size() != writes.size()) throw std::logic_error("a group of point writes got a result too few or too many");
+    } catch (...) {
+      groupFailure = std::current_exception();
+    }
+    for (std::size_t i = 0; i < group.size(); ++i) {
+      std::exception_ptr failure = groupFailure ? groupFailure : results[i].failure;
+      if (failure) {
+        group[i].second->set_exception(failure);
+      } else {
+        group[i].second->set_value(results[i].outcome);
+      }
+    }
+    group.clear();
+  }
+}
+
+}  // namespace peelora::server
