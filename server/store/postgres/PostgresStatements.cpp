@@ -81,14 +81,15 @@ const Statement STATEMENTS[] = {
      "  SELECT week, user_id, points, now FROM counted WHERE points > 0 ORDER BY week, user_id"
      "  ON CONFLICT (week, user_id) DO UPDATE SET points = weekly_points.points + EXCLUDED.points,"
      "  reached_at = EXCLUDED.reached_at RETURNING week, user_id, points)"
-     " SELECT c.n IS NOT NULL, CASE WHEN i.free_play THEN d.games ELSE COALESCE(f.games, 0) END,"
-     "        COALESCE(a.points, w.points, 0)"
+     " SELECT c.n IS NOT NULL,"
+     "  CASE WHEN i.free_play THEN d.games"
+     "   ELSE COALESCE((SELECT games FROM free_play_days WHERE user_id = i.user_id AND day = i.day), 0) END,"
+     "  CASE WHEN a.points IS NOT NULL THEN a.points"
+     "   ELSE COALESCE((SELECT points FROM weekly_points WHERE week = i.week AND user_id = i.user_id), 0) END"
      " FROM input i"
      " LEFT JOIN counted c ON c.n = i.n"
      " LEFT JOIN day_rows d ON i.free_play AND d.user_id = i.user_id AND d.day = i.day"
-     " LEFT JOIN free_play_days f ON NOT i.free_play AND f.user_id = i.user_id AND f.day = i.day"
      " LEFT JOIN added a ON a.week = i.week AND a.user_id = i.user_id"
-     " LEFT JOIN weekly_points w ON w.week = i.week AND w.user_id = i.user_id"
      " ORDER BY i.n"},
     {"free_play_count", "SELECT games FROM free_play_days WHERE user_id = $1 AND day = $2"},
 
