@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include "server/store/StoreError.hpp"
+#include "server/store/sqlite/SqlitePacedSync.hpp"
 #include "server/store/sqlite/SqlitePageCache.hpp"
 
 namespace peelora::server {
@@ -14,7 +15,9 @@ constexpr int BUSY_TIMEOUT_MS = 5000;
 SqliteConnection::SqliteConnection(const std::string& path, bool readOnly) {
   SqlitePageCache::install();
   int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOMUTEX;
-  if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+  // A connection that writes flushes through the paced layer; readers never flush.
+  const char* vfs = readOnly ? nullptr : SqlitePacedSync::vfsName();
+  if (sqlite3_open_v2(path.c_str(), &db_, flags, vfs) != SQLITE_OK) {
     std::string message = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
     sqlite3_close(db_);
     throw StoreError("cannot open " + path + ": " + message);

@@ -11,6 +11,7 @@
 
 #include "server/ServerLog.hpp"
 #include "server/store/StoreError.hpp"
+#include "server/store/sqlite/SqlitePacedSync.hpp"
 
 namespace peelora::server {
 
@@ -100,6 +101,7 @@ void SqlitePointsApplier::committed(uint64_t target) {
   // The commit is in the write-ahead log's file but perhaps not on disk yet: flush it before the
   // segment that holds the same records goes.
   int wal = open(walPath_.c_str(), O_RDWR | O_CLOEXEC);
+  if (wal >= 0) SqlitePacedSync::writeBack(wal);
   bool flushed = wal >= 0 && fdatasync(wal) == 0;
   std::string reason = std::strerror(errno);
   if (wal >= 0) close(wal);
