@@ -14,6 +14,7 @@
 #include "server/StartWarnings.hpp"
 #include "server/commands/Commands.hpp"
 #include "server/http/ConnectionCap.hpp"
+#include "server/store/StoreFactory.hpp"
 
 using namespace peelora::server;
 
@@ -63,6 +64,7 @@ int serve(const CommandLine& line) {
   ServerLog::info("open files allowed: " + std::to_string(descriptors) + ", connections at most " +
                   std::to_string(ConnectionCap::forDescriptorLimit(line.settings.http.maxConnections, descriptors)));
 
+  reserveStoreMemory(line.settings.database, line.settings.sqliteReaders);
   Server server(line.settings, std::move(secret));
   server.start();
   std::printf("listening on %s\n", server.listenUrl().c_str());

@@ -19,17 +19,19 @@ std::shared_ptr<const ConfigCache::Values> ConfigCache::values() {
   return values_;
 }
 
-std::shared_ptr<const std::vector<ConfigCache::Values>> ConfigCache::recentConfigurations() {
-  std::lock_guard lock(mutex_);
-  refresh();
+std::vector<ConfigCache::Values> ConfigCache::recentConfigurations() {
+  std::shared_ptr<const Values> current;
+  std::shared_ptr<const std::vector<ConfigChange>> changes;
+  {
+    std::lock_guard lock(mutex_);
+    refresh();
+    current = values_;
+    changes = changes_;
+  }
   int64_t since = clock_.nowMillis() - JUDGED_HISTORY.count();
-  auto judged = changes_->rbegin();
-  while (judged != changes_->rend() && judged->changedAtMillis >= since) ++judged;
-  size_t changes = static_cast<size_t>(judged - changes_->rbegin());
-  if (recent_ && recentFrom_ == values_ && recentChanges_ == changes) return recent_;
-  std::vector<Values> configurations{*values_};
+  std::vector<Values> configurations{*current};
   // Undoing the changes newest first gives each configuration that was in force before.
-  for (auto change = changes_->rbegin(); change != judged; ++change) {
+  for (auto change = changes->rbegin(); change != changes->rend() && change->changedAtMillis >= since; ++change) {
     Values before = configurations.back();
     if (change->oldValue) {
       before[change->key] = *change->oldValue;
@@ -38,10 +40,7 @@ std::shared_ptr<const std::vector<ConfigCache::Values>> ConfigCache::recentConfi
     }
     configurations.push_back(std::move(before));
   }
-  recent_ = std::make_shared<const std::vector<Values>>(std::move(configurations));
-  recentFrom_ = values_;
-  recentChanges_ = changes;
-  return recent_;
+  return configurations;
 }
 
 }  // namespace peelora::server

@@ -5,8 +5,12 @@
 
 namespace peelora::server {
 
+namespace {
+bool isSqlite(const std::string& dbUrl) { return dbUrl.rfind("sqlite:", 0) == 0; }
+}  // namespace
+
 std::unique_ptr<Store> openStore(const std::string& dbUrl, size_t sqliteReaders) {
-  if (dbUrl.rfind("sqlite:", 0) == 0) {
+  if (isSqlite(dbUrl)) {
     std::string path = dbUrl.substr(7);
     if (path.empty()) throw StoreError("sqlite: needs a file path");
     return std::make_unique<SqliteStore>(path, sqliteReaders);
@@ -19,6 +23,10 @@ std::unique_ptr<Store> openStore(const std::string& dbUrl, size_t sqliteReaders)
 #endif
   }
   throw StoreError("unknown database address; use sqlite:PATH or postgresql://...");
+}
+
+void reserveStoreMemory(const std::string& dbUrl, size_t sqliteReaders) {
+  if (isSqlite(dbUrl)) SqliteStore::reservePageCaches(sqliteReaders);
 }
 
 }  // namespace peelora::server

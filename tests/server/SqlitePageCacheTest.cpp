@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <map>
 #include <random>
@@ -24,13 +25,25 @@ std::string integrity(SqliteConnection& connection) {
   return check.step() ? check.columnText(0) : "no answer";
 }
 
+// Far fewer pages than the writer's transactions touch: once the block is used up the caches reuse
+// their own pages, and the writer writes pages out before its commit to free some.
+constexpr size_t BLOCK_PAGES = 64;
+
+sqlite3_int64 highest(int status) {
+  sqlite3_int64 current = 0;
+  sqlite3_int64 highwater = 0;
+  sqlite3_status64(status, &current, &highwater, 0);
+  return highwater;
+}
+
 }  // namespace
 
 // Random inserts, updates that move index entries and deletes split and merge pages all the
 // time, and pages freed by the deletes come back in any order, so new siblings are renumbered (the
 // moves the cache layer redirects); rolled-back transactions drop pages past the end of the file.
+// The pages live in a reserved block too small for them.
 TEST(SqlitePageCache, PagesSplitMergeAndRollBackWithoutLosingOrKeepingARow) {
-  ASSERT_TRUE(SqlitePageCache::install()) << "SQLite started before the first connection";
+  ASSERT_TRUE(SqlitePageCache::install(BLOCK_PAGES)) << "SQLite started before the first connection";
   TempDir dir;
   std::string path = (dir.path() / "pages.db").string();
   std::map<int64_t, int64_t> expected;
@@ -73,6 +86,8 @@ TEST(SqlitePageCache, PagesSplitMergeAndRollBackWithoutLosingOrKeepingARow) {
   SqliteConnection reader(path, true);
   EXPECT_EQ(storedRows(reader), expected);
   EXPECT_EQ(integrity(reader), "ok");
+  // SQLite keeps a few slots free for its own use.
+  EXPECT_GT(highest(SQLITE_STATUS_PAGECACHE_USED), static_cast<sqlite3_int64>(BLOCK_PAGES * 9 / 10)) << "the block used up";
 }
 
 }  // namespace peelora::server::testing

@@ -26,11 +26,7 @@ SqliteConnection::SqliteConnection(const std::string& path, bool readOnly) {
   sqlite3_extended_result_codes(db_, 1);
   try {
     exec("PRAGMA foreign_keys=ON");
-    // In KiB. The writer touches index pages all over the file; keeping them saves reading them back.
-    // A reader mostly looks up players on their first call (the top list and the players' points
-    // are kept in memory), at random places in the file: its own cache holds the indexes' upper
-    // pages, and the system's file cache the rest, shared by all readers.
-    exec(readOnly ? "PRAGMA cache_size=-2048" : "PRAGMA cache_size=-65536");
+    exec("PRAGMA cache_size=-" + std::to_string(readOnly ? READER_CACHE_KIB : WRITER_CACHE_KIB));
   } catch (...) {
     // A file that is no database fails here; the destructor will not run for a half-made object.
     for (auto& [sql, stmt] : statements_) sqlite3_finalize(stmt);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +16,13 @@ namespace peelora::server {
 // One SQLite connection with its cache of prepared statements. Used by one thread at a time.
 class SqliteConnection {
  public:
+  // Page cache sizes in KiB. The writer touches index pages all over the file; keeping them saves
+  // reading them back. A reader mostly looks up players on their first call (the top list and the
+  // players' points are kept in memory), at random places in the file: its own cache holds the
+  // indexes' upper pages, and the system's file cache the rest, shared by all readers.
+  static constexpr size_t WRITER_CACHE_KIB = 65536;
+  static constexpr size_t READER_CACHE_KIB = 2048;
+
   SqliteConnection(const std::string& path, bool readOnly);
   ~SqliteConnection();
   SqliteConnection(const SqliteConnection&) = delete;

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <memory>
 #include <mutex>
 
 namespace peelora::server {
@@ -67,14 +68,29 @@ void destroy(sqlite3_pcache* cache) {
 
 void shrink(sqlite3_pcache* cache) { base.xShrink(cast(cache)->base); }
 
+// Gives SQLite the block its caches take their pages from, zeroed so that all of it is resident
+// from here on rather than page by page as the caches fill.
+void reserve(size_t pages) {
+  static std::unique_ptr<unsigned char[]> block;
+  int header = 0;
+  if (pages == 0 || sqlite3_config(SQLITE_CONFIG_PCACHE_HDRSZ, &header) != SQLITE_OK) return;
+  size_t slot = (SqlitePageCache::PAGE_BYTES + static_cast<size_t>(header) + 7) / 8 * 8;
+  block = std::make_unique<unsigned char[]>(slot * pages);
+  if (sqlite3_config(SQLITE_CONFIG_PAGECACHE, block.get(), static_cast<int>(slot), static_cast<int>(pages)) !=
+      SQLITE_OK) {
+    block.reset();
+  }
+}
+
 }  // namespace
 
-bool SqlitePageCache::install() {
+bool SqlitePageCache::install(size_t reservedPages) {
   static std::once_flag once;
   static bool installed = false;
-  std::call_once(once, [] {
+  std::call_once(once, [reservedPages] {
     sqlite3_pcache_methods2 own{};
     if (sqlite3_config(SQLITE_CONFIG_GETPCACHE2, &base) != SQLITE_OK || base.iVersion < 1) return;
+    reserve(reservedPages);
     own.iVersion = 1;
     own.pArg = base.pArg;
     own.xInit = init;

@@ -11,6 +11,7 @@
 #include "server/ServerLog.hpp"
 #include "server/domain/UserNames.hpp"
 #include "server/store/StoreError.hpp"
+#include "server/store/sqlite/SqlitePageCache.hpp"
 #include "server/store/sqlite/SqliteSchema.hpp"
 
 namespace peelora::server {
@@ -55,6 +56,14 @@ int64_t freePlayGames(SqliteConnection& connection, int64_t userId, int64_t day)
 namespace {
 
 std::string systemError() { return std::strerror(errno); }
+
+// Pages beyond the full caches: the checkpointer's connection (it copies frames without its
+// cache) and the few a cache takes past its size while all its pages are in use.
+constexpr size_t SPARE_CACHE_PAGES = 256;
+
+size_t readerCount(size_t readers) {
+  return readers > 0 ? readers : std::max<size_t>(4, std::thread::hardware_concurrency());
+}
 
 // An existing file's data to disk; a missing file is nothing to flush.
 void flushFile(const std::string& path) {
@@ -156,10 +165,14 @@ PointsRecord pointsRecord(PointsRecord::Kind kind, int64_t userId, int64_t day, 
 
 }  // namespace
 
+void SqliteStore::reservePageCaches(size_t readers) {
+  SqlitePageCache::install(SqlitePageCache::pagesOf(SqliteConnection::WRITER_CACHE_KIB) +
+                           readerCount(readers) * SqlitePageCache::pagesOf(SqliteConnection::READER_CACHE_KIB) +
+                           SPARE_CACHE_PAGES);
+}
+
 SqliteStore::SqliteStore(const std::string& path, size_t readers)
-    : path_(path),
-      readers_(path, readers > 0 ? readers : std::max(4u, std::thread::hardware_concurrency())),
-      pending_(pendingLoaders()) {
+    : path_(path), readers_(path, readerCount(readers)), pending_(pendingLoaders()) {
   std::unique_ptr<SqliteConnection> writer = openWriter(path);
   openPointsLog(*writer);
   writer_ = std::make_unique<SqliteWriter>(
@@ -380,11 +393,10 @@ uint64_t SqliteStore::logPointWrite(int64_t userId, int64_t day, int64_t week, D
   return seq;
 }
 
-SqliteStore::Logged SqliteStore::logFreePlayGame(int64_t userId, int64_t day, int64_t week, int64_t points,
-                                                 int64_t countedGamesPerDay, int64_t nowMillis) {
-  Logged logged;
-  PointsOutcome& outcome = logged.outcome;
-  logged.seq = logPointWrite(userId, day, week, [&](auto& dayState, auto& weekState) {
+PointsOutcome SqliteStore::addFreePlayGame(int64_t userId, int64_t day, int64_t week, int64_t points,
+                                           int64_t countedGamesPerDay, int64_t nowMillis) {
+  PointsOutcome outcome;
+  uint64_t seq = logPointWrite(userId, day, week, [&](auto& dayState, auto& weekState) {
     outcome.freePlayCount = ++dayState.freePlayGames;
     outcome.added = outcome.freePlayCount <= countedGamesPerDay;
     if (outcome.added && points > 0) weekState.points += points;
@@ -392,14 +404,14 @@ SqliteStore::Logged SqliteStore::logFreePlayGame(int64_t userId, int64_t day, in
     return std::optional(
         pointsRecord(PointsRecord::Kind::FREE_PLAY, userId, day, week, points, nowMillis, outcome));
   });
-  return logged;
+  pointsLog_->awaitDurable(seq);
+  return outcome;
 }
 
-SqliteStore::Logged SqliteStore::logChallengePoints(int64_t userId, int64_t day, int64_t week, int64_t points,
-                                                    int64_t nowMillis) {
-  Logged logged;
-  PointsOutcome& outcome = logged.outcome;
-  logged.seq = logPointWrite(userId, day, week, [&](auto& dayState, auto& weekState) -> std::optional<PointsRecord> {
+PointsOutcome SqliteStore::addChallengePoints(int64_t userId, int64_t day, int64_t week, int64_t points,
+                                              int64_t nowMillis) {
+  PointsOutcome outcome;
+  uint64_t seq = logPointWrite(userId, day, week, [&](auto& dayState, auto& weekState) -> std::optional<PointsRecord> {
     outcome.freePlayCount = dayState.freePlayGames;
     outcome.added = !dayState.challengeDone;
     if (outcome.added) {
@@ -410,44 +422,8 @@ SqliteStore::Logged SqliteStore::logChallengePoints(int64_t userId, int64_t day,
     if (!outcome.added) return std::nullopt;
     return pointsRecord(PointsRecord::Kind::CHALLENGE, userId, day, week, points, nowMillis, outcome);
   });
-  return logged;
-}
-
-PointsOutcome SqliteStore::addFreePlayGame(int64_t userId, int64_t day, int64_t week, int64_t points,
-                                           int64_t countedGamesPerDay, int64_t nowMillis) {
-  Logged logged = logFreePlayGame(userId, day, week, points, countedGamesPerDay, nowMillis);
-  pointsLog_->awaitDurable(logged.seq);
-  return logged.outcome;
-}
-
-PointsOutcome SqliteStore::addChallengePoints(int64_t userId, int64_t day, int64_t week, int64_t points,
-                                              int64_t nowMillis) {
-  Logged logged = logChallengePoints(userId, day, week, points, nowMillis);
-  if (logged.seq > 0) pointsLog_->awaitDurable(logged.seq);
-  return logged.outcome;
-}
-
-template <class Log>
-void SqliteStore::answerWhenDurable(PointsWritten written, Log log) {
-  Logged logged;
-  try {
-    logged = log();
-  } catch (...) {
-    return written(logged.outcome, std::current_exception());
-  }
-  pointsLog_->whenDurable(logged.seq, [written = std::move(written), outcome = logged.outcome](std::exception_ptr failure) {
-    written(outcome, failure);
-  });
-}
-
-void SqliteStore::addFreePlayGameLater(int64_t userId, int64_t day, int64_t week, int64_t points,
-                                       int64_t countedGamesPerDay, int64_t nowMillis, PointsWritten written) {
-  answerWhenDurable(std::move(written), [&] { return logFreePlayGame(userId, day, week, points, countedGamesPerDay, nowMillis); });
-}
-
-void SqliteStore::addChallengePointsLater(int64_t userId, int64_t day, int64_t week, int64_t points,
-                                          int64_t nowMillis, PointsWritten written) {
-  answerWhenDurable(std::move(written), [&] { return logChallengePoints(userId, day, week, points, nowMillis); });
+  if (seq > 0) pointsLog_->awaitDurable(seq);
+  return outcome;
 }
 
 int64_t SqliteStore::freePlayCount(int64_t userId, int64_t day) {

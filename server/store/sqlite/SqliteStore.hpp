@@ -29,6 +29,9 @@ class SqliteStore final : public Store {
   // Creates the file when missing and migrates it to STORE_SCHEMA_VERSION. At most readers
   // read-only connections are open at once; 0: one per processor.
   explicit SqliteStore(const std::string& path, size_t readers = 0);
+  // Reserves the page caches of a store with this many readers (0: the default) at their fullest,
+  // for every store of the process; before the first opens. Without it pages come from malloc.
+  static void reservePageCaches(size_t readers);
   ~SqliteStore() override;
 
   std::string describe() const override;
@@ -48,12 +51,6 @@ class SqliteStore final : public Store {
                                 int64_t countedGamesPerDay, int64_t nowMillis) override;
   PointsOutcome addChallengePoints(int64_t userId, int64_t day, int64_t week, int64_t points,
                                    int64_t nowMillis) override;
-  // Answered by the points log's flushing thread, once the record is flushed.
-  void addFreePlayGameLater(int64_t userId, int64_t day, int64_t week, int64_t points, int64_t countedGamesPerDay,
-                            int64_t nowMillis, PointsWritten written) override;
-  void addChallengePointsLater(int64_t userId, int64_t day, int64_t week, int64_t points, int64_t nowMillis,
-                               PointsWritten written) override;
-  bool answersPointsLater() const override { return true; }
   int64_t freePlayCount(int64_t userId, int64_t day) override;
 
   bool markChallengeDone(int64_t userId, int64_t challengeVersion, int64_t nowMillis) override;
@@ -107,17 +104,6 @@ class SqliteStore final : public Store {
   // number to wait for (0: nothing to wait for).
   template <class Decide>
   uint64_t logPointWrite(int64_t userId, int64_t day, int64_t week, Decide decide);
-  // The two point writes logged, with the sequence number their answer waits for.
-  struct Logged {
-    PointsOutcome outcome;
-    uint64_t seq = 0;
-  };
-  Logged logFreePlayGame(int64_t userId, int64_t day, int64_t week, int64_t points, int64_t countedGamesPerDay,
-                         int64_t nowMillis);
-  Logged logChallengePoints(int64_t userId, int64_t day, int64_t week, int64_t points, int64_t nowMillis);
-  // Calls written once the logged write is durable; a failure to log it is answered at once.
-  template <class Log>
-  void answerWhenDurable(PointsWritten written, Log log);
   // A reader for queries over the points tables, once every point write answered so far is applied.
   SqliteReaderPool::Lease pointsReader();
 
