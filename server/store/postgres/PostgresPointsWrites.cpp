@@ -1,5 +1,6 @@
 #include "server/store/postgres/PostgresPointsWrites.hpp"
 
+#include <future>
 #include <stdexcept>
 
 namespace peelora::server {
@@ -16,21 +17,30 @@ PostgresPointsWrites::~PostgresPointsWrites() {
   thread_.join();
 }
 
-PointsOutcome PostgresPointsWrites::add(const Write& write) {
-  std::promise<PointsOutcome> answered;
-  std::future<PointsOutcome> answer = answered.get_future();
+void PostgresPointsWrites::add(const Write& write, Answer answer) {
   bool first = false;
   {
     std::lock_guard lock(mutex_);
     first = waiting_.empty();
-    waiting_.emplace_back(write, &answered);
+    waiting_.emplace_back(write, std::move(answer));
   }
   if (first) asked_.notify_one();
-  return answer.get();
+}
+
+PointsOutcome PostgresPointsWrites::add(const Write& write) {
+  std::promise<PointsOutcome> answered;
+  add(write, [&answered](const PointsOutcome& outcome, std::exception_ptr failure) {
+    if (failure) {
+      answered.set_exception(failure);
+    } else {
+      answered.set_value(outcome);
+    }
+  });
+  return answered.get_future().get();
 }
 
 void PostgresPointsWrites::applyAll() {
-  std::vector<std::pair<Write, std::promise<PointsOutcome>*>> group;
+  std::vector<std::pair<Write, Answer>> group;
   std::vector<Write> writes;
   for (;;) {
     {
@@ -51,10 +61,10 @@ void PostgresPointsWrites::applyAll() {
     }
     for (std::size_t i = 0; i < group.size(); ++i) {
       std::exception_ptr failure = groupFailure ? groupFailure : results[i].failure;
-      if (failure) {
-        group[i].second->set_exception(failure);
-      } else {
-        group[i].second->set_value(results[i].outcome);
+      try {
+        group[i].second(failure ? PointsOutcome{} : results[i].outcome, failure);
+      } catch (...) {
+        // An answer reports its own failures; this thread goes on answering the others.
       }
     }
     group.clear();

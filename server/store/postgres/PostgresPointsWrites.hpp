@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <future>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -37,6 +36,8 @@ class PostgresPointsWrites {
   // Applies a group, writes in the order they were asked, and gives one result a write, in the
   // same order. What it throws fails every write of the group.
   using Apply = std::function<std::vector<Result>(const std::vector<Write>&)>;
+  // The outcome, or the failure (the outcome is then empty).
+  using Answer = std::function<void(const PointsOutcome& outcome, std::exception_ptr failure)>;
 
   explicit PostgresPointsWrites(Apply apply);
   // Applies and answers every write already asked, then stops.
@@ -44,6 +45,9 @@ class PostgresPointsWrites {
   PostgresPointsWrites(const PostgresPointsWrites&) = delete;
   PostgresPointsWrites& operator=(const PostgresPointsWrites&) = delete;
 
+  // answer runs on the writes' thread once the write's group is committed, so it must neither
+  // wait for another write nor throw (what it throws is dropped).
+  void add(const Write& write, Answer answer);
   // Waits until the write's group is committed; throws the write's failure.
   PointsOutcome add(const Write& write);
 
@@ -53,7 +57,7 @@ class PostgresPointsWrites {
   const Apply apply_;
   std::mutex mutex_;
   std::condition_variable asked_;
-  std::vector<std::pair<Write, std::promise<PointsOutcome>*>> waiting_;
+  std::vector<std::pair<Write, Answer>> waiting_;
   bool stopping_ = false;
   std::thread thread_;
 };
