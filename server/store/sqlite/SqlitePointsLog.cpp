@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +16,7 @@
 
 #include "server/ServerLog.hpp"
 #include "server/store/StoreError.hpp"
+#include "server/store/sqlite/SqlitePacedSync.hpp"
 
 namespace peelora::server {
 
@@ -192,6 +192,9 @@ void SqlitePointsLog::prepareSpare() {
     }
     written += n;
   }
+  // Its 4 MB go out in pieces, so that the flushes of the segment in use meanwhile do not wait
+  // behind all of them.
+  SqlitePacedSync::writeBack(fd);
   int synced = fdatasync(fd);
   std::string reason = systemError();
   close(fd);
