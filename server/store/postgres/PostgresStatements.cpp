@@ -41,16 +41,20 @@ const Statement STATEMENTS[] = {
      "SELECT u.id, u.username, u.is_premium, w.points, w.reached_at FROM weekly_points w "
      "JOIN users u ON u.id = w.user_id WHERE w.week = $1 "
      "ORDER BY w.points DESC, w.reached_at, w.user_id LIMIT $2"},
-    // $1 week, $2 user ids; points are NULL for a player without any. One key lookup per id,
-    // whatever the statistics say: written as "week = $1 AND user_id = ANY($2)", the planner
-    // reads every row of the week through the ranking index while the week's rows are missing
-    // from the statistics (a fresh database, or a new week until it is analyzed again), 4.6 ms
-    // instead of 0.3 ms for 26 ids among 10,000 players.
+    // The two lookups by a list of players look each one up through a key, whatever the
+    // statistics say. Written as "user_id = ANY($n)", the planner reads every row of the week
+    // (or the table) while the rows are missing from the statistics (a fresh database, or a new
+    // week until it is analyzed again): 4.6 ms instead of 0.3 ms for 26 ids among 10,000 players.
+    // $1 week, $2 user ids; points are NULL for a player without any.
     {"weekly_points",
      "SELECT k.id, (SELECT w.points FROM weekly_points w WHERE w.week = $1 AND w.user_id = k.id) "
      "FROM unnest($2::bigint[]) AS k(id)"},
+    // $1 user ids (an id given twice is listed once). The ordered subquery is kept apart (not
+    // joined in flat), one index walk per id.
     {"weekly_history",
-     "SELECT user_id, week, points FROM weekly_points WHERE user_id = ANY($1::bigint[]) ORDER BY user_id, week DESC"},
+     "SELECT k.id, w.week, w.points FROM (SELECT DISTINCT id FROM unnest($1::bigint[]) AS u(id)) AS k "
+     "CROSS JOIN LATERAL (SELECT week, points FROM weekly_points WHERE user_id = k.id ORDER BY week DESC) w "
+     "ORDER BY k.id, w.week DESC"},
     // A group of point writes, at most one a player: $1 users, $2 free play (else a daily
     // challenge), $3 days, $4 weeks, $5 points, $6 counted games a day, $7 times; one row a
     // write, in their order: counted or added, the day's free-play games, the week's points.
