@@ -179,7 +179,7 @@ void RequestRouter::dispatch(const std::string& path, HttpRequest&& request, Htt
 void RequestRouter::callFunction(const std::string& name, HttpRequest&& request, HttpRespond respond) {
   const FunctionRegistry::Entry* entry = functions_.find(name);
   if (entry == nullptr) return respond(errorResponse("NOT_FOUND", "unknown function \"" + name + "\""));
-  if (entry->later) return callLater(*entry, name, request.body, std::move(respond));
+  if (entry->later) return callLater(*entry, name, request, std::move(respond));
   if (!entry->writes) return respond(runFunction(*entry, name, request.body));
   workers_.post([this, entry, name, body = std::move(request.body), respond = std::move(respond)] {
     respond(runFunction(*entry, name, body));
@@ -212,13 +212,19 @@ HttpResponse RequestRouter::runFunction(const FunctionRegistry::Entry& entry, co
   });
 }
 
-void RequestRouter::callLater(const FunctionRegistry::Entry& entry, const std::string& name, const std::string& body,
-                              HttpRespond respond) {
+void RequestRouter::callLater(const FunctionRegistry::Entry& entry, const std::string& name,
+                              const HttpRequest& request, HttpRespond respond) {
   bool handedOver = false;
   HttpResponse refused = guarded(name, [&] {
-    withArguments(body, [&](const Arguments& arguments) {
-      entry.later(arguments, [name, respond](const std::function<FunctionResult()>& result) {
-        respond(guarded(name, [&] { return resultResponse(result()); }));
+    withArguments(request.body, [&](const Arguments& arguments) {
+      // Called once: what it holds moves on to the answer.
+      entry.later(arguments, [name, respond, onConnection = request.onConnection](
+                                 std::function<FunctionResult()> result) mutable {
+        auto answer = [name = std::move(name), respond = std::move(respond), result = std::move(result)] {
+          respond(guarded(name, [&] { return resultResponse(result()); }));
+        };
+        if (onConnection) return onConnection(std::move(answer));
+        answer();
       });
     });
     handedOver = true;

@@ -48,7 +48,7 @@ class RequestRouter {
   void callFunction(const std::string& name, HttpRequest&& request, HttpRespond respond);
   HttpResponse runFunction(const FunctionRegistry::Entry& entry, const std::string& name, const std::string& body);
   // A function that answers later: respond is called once its reply comes.
-  void callLater(const FunctionRegistry::Entry& entry, const std::string& name, const std::string& body,
+  void callLater(const FunctionRegistry::Entry& entry, const std::string& name, const HttpRequest& request,
                  HttpRespond respond);
   // Parses a call's body and passes its "data"; throws FunctionError for a malformed body.
   static void withArguments(const std::string& body, const std::function<void(const Arguments&)>& use);

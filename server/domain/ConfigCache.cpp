@@ -19,19 +19,17 @@ std::shared_ptr<const ConfigCache::Values> ConfigCache::values() {
   return values_;
 }
 
-std::vector<ConfigCache::Values> ConfigCache::recentConfigurations() {
-  std::shared_ptr<const Values> current;
-  std::shared_ptr<const std::vector<ConfigChange>> changes;
-  {
-    std::lock_guard lock(mutex_);
-    refresh();
-    current = values_;
-    changes = changes_;
-  }
+std::shared_ptr<const std::vector<ConfigCache::Values>> ConfigCache::recentConfigurations() {
+  std::lock_guard lock(mutex_);
+  refresh();
   int64_t since = clock_.nowMillis() - JUDGED_HISTORY.count();
-  std::vector<Values> configurations{*current};
+  auto judged = changes_->rbegin();
+  while (judged != changes_->rend() && judged->changedAtMillis >= since) ++judged;
+  size_t changes = static_cast<size_t>(judged - changes_->rbegin());
+  if (recent_ && recentFrom_ == values_ && recentChanges_ == changes) return recent_;
+  std::vector<Values> configurations{*values_};
   // Undoing the changes newest first gives each configuration that was in force before.
-  for (auto change = changes->rbegin(); change != changes->rend() && change->changedAtMillis >= since; ++change) {
+  for (auto change = changes_->rbegin(); change != judged; ++change) {
     Values before = configurations.back();
     if (change->oldValue) {
       before[change->key] = *change->oldValue;
@@ -40,7 +38,10 @@ std::vector<ConfigCache::Values> ConfigCache::recentConfigurations() {
     }
     configurations.push_back(std::move(before));
   }
-  return configurations;
+  recent_ = std::make_shared<const std::vector<Values>>(std::move(configurations));
+  recentFrom_ = values_;
+  recentChanges_ = changes;
+  return recent_;
 }
 
 }  // namespace peelora::server

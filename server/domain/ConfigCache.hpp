@@ -27,7 +27,8 @@ class ConfigCache {
 
   std::shared_ptr<const Values> values();
   // The configuration in force now, then each one that a change within JUDGED_HISTORY replaced.
-  std::vector<Values> recentConfigurations();
+  // Worked out again only after a read from the store or when a change leaves that time.
+  std::shared_ptr<const std::vector<Values>> recentConfigurations();
 
  private:
   void refresh();
@@ -40,6 +41,10 @@ class ConfigCache {
   // The changes of a little more than JUDGED_HISTORY, oldest first, read with values_.
   std::shared_ptr<const std::vector<ConfigChange>> changes_;
   std::chrono::steady_clock::time_point readAt_;
+  // recentConfigurations() as last worked out, from values_ as it was then and its newest changes.
+  std::shared_ptr<const std::vector<Values>> recent_;
+  std::shared_ptr<const Values> recentFrom_;
+  size_t recentChanges_ = 0;
 };
 
 }  // namespace peelora::server

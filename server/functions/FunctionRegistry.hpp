@@ -25,8 +25,10 @@ class FunctionRegistry {
   using TextHandler = std::function<std::string(const Arguments&)>;
   // A handler that answers later: it calls reply exactly once, perhaps on another thread, with a
   // function that returns the result or throws FunctionError (a synchronous throw before that
-  // is answered as well). It reads its arguments before it returns.
-  using Reply = std::function<void(const std::function<FunctionResult()>& result)>;
+  // is answered as well). That function runs on the thread of the call's connection (at once when
+  // reply is called there), so it may use the store, and it owns what it uses. The handler reads
+  // its arguments before it returns.
+  using Reply = std::function<void(std::function<FunctionResult()> result)>;
   using LaterHandler = std::function<void(const Arguments&, Reply reply)>;
   struct Entry {
     Handler handler;       // empty for a function that answers later
@@ -38,7 +40,8 @@ class FunctionRegistry {
 
   void add(const std::string& name, Handler handler, bool writes);
   void add(const std::string& name, TextHandler handler, bool writes);
-  // A reading function that waits for its store without holding up an HTTP thread.
+  // A function that waits for its store without holding up an HTTP thread: a read, or a write
+  // that its store answers from a thread of its own.
   void add(const std::string& name, LaterHandler handler);
   const Entry* find(const std::string& name) const;
 

@@ -81,15 +81,15 @@ void LeaderboardFunctions::weeklyTop100(BackendContext& context, const Arguments
     return FunctionResult{R"({"topPlayers":)", list, R"(,"playerPoints":)" + std::to_string(points) + "}"};
   };
   auto userId = context.accounts.userId(deviceId);
-  if (!userId) return reply([&] { return answer(0); });
+  if (!userId) return reply([answer] { return answer(0); });
   if (context.runningWeekPoints.keepsPoints()) {
     int64_t points = context.runningWeekPoints.points(*userId, week, [&] { return context.store.weeklyPoints(*userId, week); });
-    return reply([&] { return answer(points); });
+    return reply([answer, points] { return answer(points); });
   }
   // Beside other servers the player's points are read from the store, after this call arrived;
   // the HTTP thread serves its other connections meanwhile.
   context.store.lookUpWeeklyPoints(*userId, week, [answer, reply](int64_t points, std::exception_ptr failure) {
-    reply([&] {
+    reply([answer, points, failure] {
       if (failure) std::rethrow_exception(failure);
       return answer(points);
     });

@@ -29,7 +29,20 @@ int64_t product(int64_t a, int64_t b) {
 }  // namespace
 
 void PointsFunctions::registerIn(FunctionRegistry& registry, BackendContext& context) {
-  registry.add("addPointsToUser", [&context](const Arguments& a) { return addPointsToUser(context, a); }, true);
+  if (context.store.answersPointsLater()) {
+    // The store answers once the write is durable, from a thread of its own: the call holds no
+    // thread while it waits for the disk.
+    registry.add("addPointsToUser", FunctionRegistry::LaterHandler([&context](const Arguments& a, FunctionRegistry::Reply reply) {
+                   addPointsToUser(context, a, std::move(reply));
+                 }));
+  } else {
+    // The store answers at once, on the worker thread that waits for the write.
+    registry.add("addPointsToUser", FunctionRegistry::Handler([&context](const Arguments& a) {
+                   FunctionResult result;
+                   addPointsToUser(context, a, [&](const std::function<FunctionResult()>& answer) { result = answer(); });
+                   return result;
+                 }), true);
+  }
   registry.add("getDbMetadata", [&context](const Arguments&) { return getDbMetadata(context); }, false);
 }
 
@@ -43,7 +56,8 @@ int64_t PointsFunctions::maximumPoints(const std::map<std::string, std::string>&
                                                              ConfigKeys::integer(config, "challenge_points_scratching")));
 }
 
-std::string PointsFunctions::addPointsToUser(BackendContext& context, const Arguments& arguments) {
+void PointsFunctions::addPointsToUser(BackendContext& context, const Arguments& arguments,
+                                      FunctionRegistry::Reply reply) {
   std::string deviceId = arguments.deviceId("userId");
   int64_t points = arguments.integer32("pointsToAdd");
   std::string source = arguments.string("pointsSource");
@@ -54,7 +68,7 @@ std::string PointsFunctions::addPointsToUser(BackendContext& context, const Argu
   // A change lowering the maximum must not refuse a game played under the higher one: the game
   // may have started before it, or read the configuration from the game's own cache.
   int64_t maximum = std::numeric_limits<int64_t>::min();
-  for (const ConfigCache::Values& config : context.config.recentConfigurations()) {
+  for (const ConfigCache::Values& config : *context.config.recentConfigurations()) {
     maximum = std::max(maximum, maximumPoints(config, freePlay));
   }
   if (points < 0 || points > maximum) {
@@ -65,15 +79,24 @@ std::string PointsFunctions::addPointsToUser(BackendContext& context, const Argu
   int64_t now = Clock::floorDiv(nowMillis, 1000);
   int64_t day = Calendar::day(now);
   int64_t week = Calendar::week(now);
-  PointsOutcome outcome =
-      freePlay ? context.store.addFreePlayGame(userId, day, week, points,
-                                               BackendRules::FREE_PLAY_GAMES_COUNTED_PER_DAY, nowMillis)
-               : context.store.addChallengePoints(userId, day, week, points, nowMillis);
-  if (outcome.added && points > 0) {
-    LeaderboardFunctions::noteWeeklyPoints(context, deviceId, userId, week, outcome.weeklyPoints, nowMillis);
+  auto written = [&context, deviceId, userId, week, points, nowMillis, reply = std::move(reply)](
+                     const PointsOutcome& outcome, std::exception_ptr failure) {
+    reply([&context, deviceId, userId, week, points, nowMillis, outcome, failure] {
+      if (failure) std::rethrow_exception(failure);
+      if (outcome.added && points > 0) {
+        LeaderboardFunctions::noteWeeklyPoints(context, deviceId, userId, week, outcome.weeklyPoints, nowMillis);
+      }
+      return FunctionResult{std::string(R"({"status":")") + (outcome.added ? "OK_ADDED" : "NOT-ALLOWED") +
+                                R"(","freePlayDailyCount":)" + std::to_string(outcome.freePlayCount) + "}",
+                            nullptr, {}};
+    });
+  };
+  if (freePlay) {
+    context.store.addFreePlayGameLater(userId, day, week, points, BackendRules::FREE_PLAY_GAMES_COUNTED_PER_DAY,
+                                       nowMillis, std::move(written));
+  } else {
+    context.store.addChallengePointsLater(userId, day, week, points, nowMillis, std::move(written));
   }
-  return std::string(R"({"status":")") + (outcome.added ? "OK_ADDED" : "NOT-ALLOWED") +
-         R"(","freePlayDailyCount":)" + std::to_string(outcome.freePlayCount) + "}";
 }
 
 std::string PointsFunctions::getDbMetadata(BackendContext& context) {

@@ -14,7 +14,7 @@ class PointsFunctions {
   static int64_t maximumPoints(const std::map<std::string, std::string>& config, bool freePlay);
 
  private:
-  static std::string addPointsToUser(BackendContext& context, const Arguments& arguments);
+  static void addPointsToUser(BackendContext& context, const Arguments& arguments, FunctionRegistry::Reply reply);
   static std::string getDbMetadata(BackendContext& context);
 };
 

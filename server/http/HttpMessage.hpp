@@ -9,6 +9,9 @@
 
 namespace peelora::server {
 
+// Runs work on the thread of a request's connection: at once when called there, else queued to it.
+using HttpRunOnConnection = std::function<void(std::function<void()> work)>;
+
 // A request as the router sees it; the session has parsed and bounded it already.
 struct HttpRequest {
   std::string method;  // "GET", "POST", "HEAD", ...
@@ -19,6 +22,8 @@ struct HttpRequest {
   std::string cookie;
   std::string csrfToken;    // X-CSRF-Token
   std::string peerAddress;  // the client's IP address
+  // Empty for a request made without a connection (tests): the work then runs where it is called.
+  HttpRunOnConnection onConnection;
 };
 
 struct HttpResponse {

@@ -180,6 +180,9 @@ void HttpSession::handle() {
     request.csrfToken = std::string(found->value());
   }
   request.peerAddress = peerAddress_;
+  request.onConnection = [self = shared_from_this()](std::function<void()> work) {
+    asio::dispatch(self->stream_.get_executor(), [self, work = std::move(work)] { self->contained(work); });
+  };
   // The guard keeps the threads running until the answer, which may come from a worker thread, is written.
   auto respond = [self = shared_from_this(), keepAlive, head,
                   guard = asio::make_work_guard(stream_.get_executor())](HttpResponse&& response) mutable {

@@ -79,6 +79,21 @@ class Store {
   // freePlayCount of the outcome is the day's free-play count, unchanged.
   virtual PointsOutcome addChallengePoints(int64_t userId, int64_t day, int64_t week, int64_t points,
                                            int64_t nowMillis) = 0;
+  // addFreePlayGame and addChallengePoints through a callback, which gets the outcome once the
+  // write is durable, or the failure. When answersPointsLater() it may run later on a thread of the
+  // store's own (a store that flushes many writes at once answers each when its flush is done)
+  // and must neither wait for the store nor throw; by default it runs at once, on the calling
+  // thread, which waits for the write as the calls above do.
+  using PointsWritten = std::function<void(const PointsOutcome& outcome, std::exception_ptr failure)>;
+  virtual void addFreePlayGameLater(int64_t userId, int64_t day, int64_t week, int64_t points,
+                                    int64_t countedGamesPerDay, int64_t nowMillis, PointsWritten written) {
+    answer(written, [&] { return addFreePlayGame(userId, day, week, points, countedGamesPerDay, nowMillis); });
+  }
+  virtual void addChallengePointsLater(int64_t userId, int64_t day, int64_t week, int64_t points, int64_t nowMillis,
+                                       PointsWritten written) {
+    answer(written, [&] { return addChallengePoints(userId, day, week, points, nowMillis); });
+  }
+  virtual bool answersPointsLater() const { return false; }
   virtual int64_t freePlayCount(int64_t userId, int64_t day) = 0;
 
   // ---- daily challenge
@@ -159,6 +174,18 @@ class Store {
   // Grouped by kind and message, the group seen last first.
   virtual StorePage<CrashGroup> crashGroups(int64_t offset, int64_t limit) = 0;
   virtual std::optional<CrashReportRecord> crashReport(int64_t id) = 0;
+
+ private:
+  template <class Write>
+  static void answer(const PointsWritten& written, Write write) {
+    PointsOutcome outcome;
+    try {
+      outcome = write();
+    } catch (...) {
+      return written(outcome, std::current_exception());
+    }
+    written(outcome, nullptr);
+  }
 };
 
 }  // namespace peelora::server

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <string>
 
 #include "server/store/StoreError.hpp"
@@ -39,7 +40,13 @@ void crashAfterPointWrites(const std::string& db) {
       int64_t player = store.createUser("device-a", "Alice", {"alice", "alice"}, 1).user->id;
       store.createUser("device-b", "Bob", {"bob", "bob"}, 1);
       for (int i = 0; i < FREE_PLAY_GAMES; ++i) store.addFreePlayGame(player, DAY, WEEK, FREE_PLAY_POINTS, COUNTED, 100 + i);
-      store.addChallengePoints(player, DAY, WEEK, CHALLENGE_POINTS, 200);
+      // The last write is answered later, by the log's flushing thread: killed once the answer comes.
+      std::promise<bool> answered;
+      store.addChallengePointsLater(player, DAY, WEEK, CHALLENGE_POINTS, 200,
+                                    [&](const PointsOutcome& outcome, std::exception_ptr failure) {
+                                      answered.set_value(outcome.added && !failure);
+                                    });
+      if (!answered.get_future().get()) _exit(2);
       raise(SIGKILL);
     }
     _exit(1);
@@ -131,6 +138,11 @@ TEST(SqlitePointsLog, ASecondStoreOnTheFileReadsButLeavesThePointsToTheFirst) {
   first.addFreePlayGame(player, DAY, WEEK, FREE_PLAY_POINTS, COUNTED, 100);
   SqliteStore second(db);
   EXPECT_THROW(second.addFreePlayGame(player, DAY, WEEK, FREE_PLAY_POINTS, COUNTED, 101), StoreError);
+  std::exception_ptr refused;
+  second.addFreePlayGameLater(player, DAY, WEEK, FREE_PLAY_POINTS, COUNTED, 101,
+                              [&](const PointsOutcome&, std::exception_ptr failure) { refused = failure; });
+  ASSERT_TRUE(refused) << "answered with the refusal, not thrown";
+  EXPECT_THROW(std::rethrow_exception(refused), StoreError);
   EXPECT_EQ(second.userByDeviceId("device-a")->id, player);
   second.setConfigValue("key", "value", 5);
   EXPECT_EQ(first.configValues().at("key"), "value");

@@ -268,6 +268,24 @@ void SqlitePointsLog::awaitDurable(uint64_t seq) {
   if (durableSeq_ < seq) throw StoreError("the write could not be made durable: " + failure_);
 }
 
+void SqlitePointsLog::whenDurable(uint64_t seq, Durable done) {
+  bool durable = false;
+  {
+    std::lock_guard lock(mutex_);
+    durable = durableSeq_ >= seq;
+    if (!durable && failure_.empty()) {
+      durableCalls_.emplace(seq, std::move(done));
+      return;
+    }
+  }
+  done(durable ? nullptr : notDurable());
+}
+
+std::exception_ptr SqlitePointsLog::notDurable() {
+  std::lock_guard lock(mutex_);
+  return std::make_exception_ptr(StoreError("the write could not be made durable: " + failure_));
+}
+
 uint64_t SqlitePointsLog::appendedSeq() {
   std::lock_guard lock(mutex_);
   return appendedSeq_;
@@ -325,9 +343,16 @@ void SqlitePointsLog::removeSegmentsThrough(uint64_t seq) {
 
 void SqlitePointsLog::fail(const std::string& reason) {
   ServerLog::error("points log: " + reason);
-  std::lock_guard lock(mutex_);
-  failure_ = reason;
-  for (auto& [seq, waiter] : durableWaiters_) waiter->flushed.notify_one();
+  std::multimap<uint64_t, Durable> calls;
+  {
+    std::lock_guard lock(mutex_);
+    failure_ = reason;
+    for (auto& [seq, waiter] : durableWaiters_) waiter->flushed.notify_one();
+    calls.swap(durableCalls_);
+  }
+  if (calls.empty()) return;
+  std::exception_ptr failure = notDurable();
+  for (auto& [seq, done] : calls) done(failure);
 }
 
 SqlitePointsLog::OpenSegment::~OpenSegment() { close(fd); }
@@ -375,6 +400,7 @@ bool SqlitePointsLog::startNextSegment() {
 void SqlitePointsLog::flushLoop() {
   std::vector<unsigned char> writing;
   std::vector<std::shared_ptr<DurableWaiter>> woken;
+  std::vector<Durable> calls;
   for (;;) {
     uint64_t last = 0;
     std::shared_ptr<OpenSegment> file;
@@ -409,10 +435,16 @@ void SqlitePointsLog::flushLoop() {
         woken.push_back(std::move(durableWaiters_.begin()->second));
         durableWaiters_.erase(durableWaiters_.begin());
       }
+      while (!durableCalls_.empty() && durableCalls_.begin()->first <= durableSeq_) {
+        calls.push_back(std::move(durableCalls_.begin()->second));
+        durableCalls_.erase(durableCalls_.begin());
+      }
     }
     // Woken once the lock is let go, so that a waiter does not wake only to wait for it.
     for (const auto& waiter : woken) waiter->flushed.notify_one();
     woken.clear();
+    for (const Durable& done : calls) done(nullptr);
+    calls.clear();
   }
 }
 

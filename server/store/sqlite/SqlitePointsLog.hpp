@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -73,6 +74,11 @@ class SqlitePointsLog {
   uint64_t append(PointsRecord record);
   // Until the record with this number is on disk; throws StoreError when its flush failed.
   void awaitDurable(uint64_t seq);
+  // Calls done once the record with this number is on disk (failure null) or its flush failed:
+  // on a flushing thread, or at once on this one when that is already known. done must not wait
+  // for the log nor throw; it holds up the flush of later records while it runs.
+  using Durable = std::function<void(std::exception_ptr failure)>;
+  void whenDurable(uint64_t seq, Durable done);
   uint64_t appendedSeq();
 
   // ---- for the applier (the SQLite writer's thread)
@@ -112,6 +118,8 @@ class SqlitePointsLog {
   // Renames the spare to the segment starting at firstSeq and writes from there.
   void openSegment(uint64_t firstSeq);
   void fail(const std::string& reason);
+  // The failure given to whenDurable's callers, once failure_ is set.
+  std::exception_ptr notDurable();
 
   std::string databasePath_;
   int lockFile_ = -1;
@@ -124,6 +132,7 @@ class SqlitePointsLog {
     std::condition_variable flushed;
   };
   std::multimap<uint64_t, std::shared_ptr<DurableWaiter>> durableWaiters_;  // by the record each waits for
+  std::multimap<uint64_t, Durable> durableCalls_;                            // the same for whenDurable
   std::condition_variable appliedWake_;
   std::vector<unsigned char> buffer_;  // encoded records not yet written
   uint64_t bufferLastSeq_ = 0;

@@ -393,10 +393,11 @@ uint64_t SqliteStore::logPointWrite(int64_t userId, int64_t day, int64_t week, D
   return seq;
 }
 
-PointsOutcome SqliteStore::addFreePlayGame(int64_t userId, int64_t day, int64_t week, int64_t points,
-                                           int64_t countedGamesPerDay, int64_t nowMillis) {
-  PointsOutcome outcome;
-  uint64_t seq = logPointWrite(userId, day, week, [&](auto& dayState, auto& weekState) {
+SqliteStore::Logged SqliteStore::logFreePlayGame(int64_t userId, int64_t day, int64_t week, int64_t points,
+                                                 int64_t countedGamesPerDay, int64_t nowMillis) {
+  Logged logged;
+  PointsOutcome& outcome = logged.outcome;
+  logged.seq = logPointWrite(userId, day, week, [&](auto& dayState, auto& weekState) {
     outcome.freePlayCount = ++dayState.freePlayGames;
     outcome.added = outcome.freePlayCount <= countedGamesPerDay;
     if (outcome.added && points > 0) weekState.points += points;
@@ -404,14 +405,14 @@ PointsOutcome SqliteStore::addFreePlayGame(int64_t userId, int64_t day, int64_t 
     return std::optional(
         pointsRecord(PointsRecord::Kind::FREE_PLAY, userId, day, week, points, nowMillis, outcome));
   });
-  pointsLog_->awaitDurable(seq);
-  return outcome;
+  return logged;
 }
 
-PointsOutcome SqliteStore::addChallengePoints(int64_t userId, int64_t day, int64_t week, int64_t points,
-                                              int64_t nowMillis) {
-  PointsOutcome outcome;
-  uint64_t seq = logPointWrite(userId, day, week, [&](auto& dayState, auto& weekState) -> std::optional<PointsRecord> {
+SqliteStore::Logged SqliteStore::logChallengePoints(int64_t userId, int64_t day, int64_t week, int64_t points,
+                                                    int64_t nowMillis) {
+  Logged logged;
+  PointsOutcome& outcome = logged.outcome;
+  logged.seq = logPointWrite(userId, day, week, [&](auto& dayState, auto& weekState) -> std::optional<PointsRecord> {
     outcome.freePlayCount = dayState.freePlayGames;
     outcome.added = !dayState.challengeDone;
     if (outcome.added) {
@@ -422,8 +423,44 @@ PointsOutcome SqliteStore::addChallengePoints(int64_t userId, int64_t day, int64
     if (!outcome.added) return std::nullopt;
     return pointsRecord(PointsRecord::Kind::CHALLENGE, userId, day, week, points, nowMillis, outcome);
   });
-  if (seq > 0) pointsLog_->awaitDurable(seq);
-  return outcome;
+  return logged;
+}
+
+PointsOutcome SqliteStore::addFreePlayGame(int64_t userId, int64_t day, int64_t week, int64_t points,
+                                           int64_t countedGamesPerDay, int64_t nowMillis) {
+  Logged logged = logFreePlayGame(userId, day, week, points, countedGamesPerDay, nowMillis);
+  pointsLog_->awaitDurable(logged.seq);
+  return logged.outcome;
+}
+
+PointsOutcome SqliteStore::addChallengePoints(int64_t userId, int64_t day, int64_t week, int64_t points,
+                                              int64_t nowMillis) {
+  Logged logged = logChallengePoints(userId, day, week, points, nowMillis);
+  if (logged.seq > 0) pointsLog_->awaitDurable(logged.seq);
+  return logged.outcome;
+}
+
+template <class Log>
+void SqliteStore::answerWhenDurable(PointsWritten written, Log log) {
+  Logged logged;
+  try {
+    logged = log();
+  } catch (...) {
+    return written(logged.outcome, std::current_exception());
+  }
+  pointsLog_->whenDurable(logged.seq, [written = std::move(written), outcome = logged.outcome](std::exception_ptr failure) {
+    written(outcome, failure);
+  });
+}
+
+void SqliteStore::addFreePlayGameLater(int64_t userId, int64_t day, int64_t week, int64_t points,
+                                       int64_t countedGamesPerDay, int64_t nowMillis, PointsWritten written) {
+  answerWhenDurable(std::move(written), [&] { return logFreePlayGame(userId, day, week, points, countedGamesPerDay, nowMillis); });
+}
+
+void SqliteStore::addChallengePointsLater(int64_t userId, int64_t day, int64_t week, int64_t points,
+                                          int64_t nowMillis, PointsWritten written) {
+  answerWhenDurable(std::move(written), [&] { return logChallengePoints(userId, day, week, points, nowMillis); });
 }
 
 int64_t SqliteStore::freePlayCount(int64_t userId, int64_t day) {

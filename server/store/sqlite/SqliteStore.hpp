@@ -51,6 +51,12 @@ class SqliteStore final : public Store {
                                 int64_t countedGamesPerDay, int64_t nowMillis) override;
   PointsOutcome addChallengePoints(int64_t userId, int64_t day, int64_t week, int64_t points,
                                    int64_t nowMillis) override;
+  // Answered by the points log's flushing thread, once the record is flushed.
+  void addFreePlayGameLater(int64_t userId, int64_t day, int64_t week, int64_t points, int64_t countedGamesPerDay,
+                            int64_t nowMillis, PointsWritten written) override;
+  void addChallengePointsLater(int64_t userId, int64_t day, int64_t week, int64_t points, int64_t nowMillis,
+                               PointsWritten written) override;
+  bool answersPointsLater() const override { return true; }
   int64_t freePlayCount(int64_t userId, int64_t day) override;
 
   bool markChallengeDone(int64_t userId, int64_t challengeVersion, int64_t nowMillis) override;
@@ -104,6 +110,17 @@ class SqliteStore final : public Store {
   // number to wait for (0: nothing to wait for).
   template <class Decide>
   uint64_t logPointWrite(int64_t userId, int64_t day, int64_t week, Decide decide);
+  // The two point writes logged, with the sequence number their answer waits for.
+  struct Logged {
+    PointsOutcome outcome;
+    uint64_t seq = 0;
+  };
+  Logged logFreePlayGame(int64_t userId, int64_t day, int64_t week, int64_t points, int64_t countedGamesPerDay,
+                         int64_t nowMillis);
+  Logged logChallengePoints(int64_t userId, int64_t day, int64_t week, int64_t points, int64_t nowMillis);
+  // Calls written once the logged write is durable; a failure to log it is answered at once.
+  template <class Log>
+  void answerWhenDurable(PointsWritten written, Log log);
   // A reader for queries over the points tables, once every point write answered so far is applied.
   SqliteReaderPool::Lease pointsReader();
 
