@@ -68,7 +68,9 @@ void PointsFunctions::addPointsToUser(BackendContext& context, const Arguments& 
   // A change lowering the maximum must not refuse a game played under the higher one: the game
   // may have started before it, or read the configuration from the game's own cache.
   int64_t maximum = std::numeric_limits<int64_t>::min();
-  for (const ConfigCache::Values& config : *context.config.recentConfigurations()) {
+  // Held here: a range over *recentConfigurations() would outlive the pointer that keeps it.
+  auto configurations = context.config.recentConfigurations();
+  for (const ConfigCache::Values& config : *configurations) {
     maximum = std::max(maximum, maximumPoints(config, freePlay));
   }
   if (points < 0 || points > maximum) {

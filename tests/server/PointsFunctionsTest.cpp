@@ -1,3 +1,7 @@
+#include <string>
+#include <thread>
+#include <vector>
+
 #include "tests/server/ServerContractTest.hpp"
 
 namespace peelora::server::testing {
@@ -26,6 +30,34 @@ TEST_P(ServerContractTest, TheFirstTenFreePlayGamesOfADayCountAndTheEleventhIsRe
   EXPECT_EQ(nextDay["status"], "OK_ADDED");
   EXPECT_EQ(nextDay["freePlayDailyCount"], 1);
   EXPECT_EQ(client().result("weeklyTop100", {{"userId", device}})["playerPoints"], 110);
+}
+
+// Players writing at the same time on connections of their own, while the configuration is read
+// again for every call: each answer and each count is its own player's.
+TEST_P(ServerContractTest, PointWritesAtTheSameTimeAreEachCountedForTheirPlayer) {
+  constexpr int PLAYERS = 8;
+  constexpr int GAMES = 10;
+  std::vector<std::string> devices;
+  for (int i = 0; i < PLAYERS; ++i) devices.push_back(newPlayer());
+  std::vector<std::vector<json>> answers(PLAYERS);
+  std::vector<std::thread> players;
+  for (int i = 0; i < PLAYERS; ++i) {
+    players.emplace_back([&, i] {
+      TestHttpClient own(port());
+      for (int game = 0; game < GAMES; ++game) {
+        answers[i].push_back(own.call("addPointsToUser", points(devices[i], 10 + i, "FREE-PLAY")).json());
+      }
+    });
+  }
+  for (std::thread& player : players) player.join();
+  for (int i = 0; i < PLAYERS; ++i) {
+    SCOPED_TRACE(devices[i]);
+    ASSERT_EQ(answers[i].size(), static_cast<size_t>(GAMES));
+    for (int game = 0; game < GAMES; ++game) {
+      EXPECT_EQ(answers[i][game]["result"]["freePlayDailyCount"], game + 1) << answers[i][game];
+    }
+    EXPECT_EQ(client().result("weeklyTop100", {{"userId", devices[i]}})["playerPoints"], GAMES * (10 + i));
+  }
 }
 
 TEST_P(ServerContractTest, DailyChallengePointsAreAddedOnceADay) {
