@@ -301,6 +301,29 @@ TEST_F(PostgresStoreTest, APlayersWritesInOneGroupAreCountedOneAfterTheOther) {
   EXPECT_EQ(store.weeklyPoints(id, 1), 420);
 }
 
+// Writes asked through callbacks without waiting gather into groups with many games of one
+// player each: every game is answered once it is committed, with its own count, in the order asked.
+TEST_F(PostgresStoreTest, WritesAnsweredLaterEachGetTheirOwnCountInTheOrderAsked) {
+  PostgresStore store(schema_->url());
+  ASSERT_TRUE(store.answersPointsLater());
+  int64_t id = store.createUser("device-1", "player1", {"player1", "player1"}, 1).user->id;
+  std::vector<std::promise<PointsOutcome>> answers(12);
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    store.addFreePlayGameLater(id, 7, 1, 10, 10, 1000, [&answers, i](const PointsOutcome& outcome, std::exception_ptr failure) {
+      if (failure) return answers[i].set_exception(failure);
+      answers[i].set_value(outcome);
+    });
+  }
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    PointsOutcome outcome = answers[i].get_future().get();
+    int64_t game = static_cast<int64_t>(i) + 1;
+    EXPECT_EQ(outcome.freePlayCount, game);
+    EXPECT_EQ(outcome.added, game <= 10);
+    EXPECT_EQ(outcome.weeklyPoints, 10 * std::min<int64_t>(game, 10));
+  }
+  EXPECT_EQ(store.freePlayCount(id, 7), 12);
+}
+
 // A write the database refuses (here a week's total beyond bigint) fails on its own: the other
 // writes of its group are kept and answered, and nothing of the refused one is kept.
 TEST_F(PostgresStoreTest, AWriteTheDatabaseRefusesFailsAloneInItsGroup) {

@@ -293,6 +293,17 @@ PointsOutcome PostgresStore::addChallengePoints(int64_t userId, int64_t day, int
   return pointsWrites_.add(PostgresPointsWrites::Write{false, userId, day, week, points, 0, nowMillis});
 }
 
+void PostgresStore::addFreePlayGameLater(int64_t userId, int64_t day, int64_t week, int64_t points,
+                                         int64_t countedGamesPerDay, int64_t nowMillis, PointsWritten written) {
+  pointsWrites_.add(PostgresPointsWrites::Write{true, userId, day, week, points, countedGamesPerDay, nowMillis},
+                    std::move(written));
+}
+
+void PostgresStore::addChallengePointsLater(int64_t userId, int64_t day, int64_t week, int64_t points,
+                                            int64_t nowMillis, PointsWritten written) {
+  pointsWrites_.add(PostgresPointsWrites::Write{false, userId, day, week, points, 0, nowMillis}, std::move(written));
+}
+
 std::vector<PostgresPointsWrites::Result> PostgresStore::addPoints(const std::vector<PostgresPointsWrites::Write>& writes) {
   return run("point writes", [&](pqxx::connection& connection) {
     std::vector<PostgresPointsWrites::Result> results;

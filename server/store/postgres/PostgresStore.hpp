@@ -42,6 +42,12 @@ class PostgresStore final : public Store {
                                 int64_t countedGamesPerDay, int64_t nowMillis) override;
   PointsOutcome addChallengePoints(int64_t userId, int64_t day, int64_t week, int64_t points,
                                    int64_t nowMillis) override;
+  void addFreePlayGameLater(int64_t userId, int64_t day, int64_t week, int64_t points, int64_t countedGamesPerDay,
+                            int64_t nowMillis, PointsWritten written) override;
+  void addChallengePointsLater(int64_t userId, int64_t day, int64_t week, int64_t points, int64_t nowMillis,
+                               PointsWritten written) override;
+  // Point writes are answered from the writes' thread once their group is committed.
+  bool answersPointsLater() const override { return true; }
   int64_t freePlayCount(int64_t userId, int64_t day) override;
 
   bool markChallengeDone(int64_t userId, int64_t challengeVersion, int64_t nowMillis) override;
