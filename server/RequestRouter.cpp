@@ -1,7 +1,10 @@
 #include "server/RequestRouter.hpp"
 
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "server/Metrics.hpp"
 #include "server/ServerLog.hpp"
@@ -215,21 +218,24 @@ HttpResponse RequestRouter::runFunction(const FunctionRegistry::Entry& entry, co
 void RequestRouter::callLater(const FunctionRegistry::Entry& entry, const std::string& name,
                               const HttpRequest& request, HttpRespond respond) {
   bool handedOver = false;
+  // A reply made before the handler returns, on its thread, is answered right there.
+  auto handling = std::make_shared<std::atomic<bool>>(true);
   HttpResponse refused = guarded(name, [&] {
     withArguments(request.body, [&](const Arguments& arguments) {
       // Called once: what it holds moves on to the answer.
-      entry.later(arguments, [name, respond, onConnection = request.onConnection](
-                                 std::function<FunctionResult()> result) mutable {
-        auto answer = [name = std::move(name), respond = std::move(respond), result = std::move(result)] {
+      entry.later(arguments, [name, respond, onConnection = request.onConnection, handling,
+                              thread = std::this_thread::get_id()](std::function<FunctionResult()> result) mutable {
+        auto answer = [&] { respond(guarded(name, [&] { return resultResponse(result()); })); };
+        if (!onConnection || (handling->load() && std::this_thread::get_id() == thread)) return answer();
+        onConnection([name = std::move(name), respond = std::move(respond), result = std::move(result)] {
           respond(guarded(name, [&] { return resultResponse(result()); }));
-        };
-        if (onConnection) return onConnection(std::move(answer));
-        answer();
+        });
       });
     });
     handedOver = true;
     return HttpResponse{};
   });
+  handling->store(false);
   if (!handedOver) respond(std::move(refused));
 }
 
