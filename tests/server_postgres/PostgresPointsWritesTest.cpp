@@ -44,7 +44,7 @@ class HeldFirstGroup {
   }
   void release() { released_ = true; }
 
-  std::vector<std::vector<Write>> groups;  // written by the writes' thread only
+  std::vector<std::vector<Write>> groups;  // written by one lane's thread at a time
 
  private:
   std::function<std::vector<Result>(const std::vector<Write>&)> apply_;
@@ -96,6 +96,21 @@ TEST(PostgresPointsWritesTest, AFailingGroupAnswersItsOwnWritesWithTheFailure) {
   EXPECT_EQ(next.get(), 4);
   EXPECT_THROW(refused.get(), std::out_of_range);
   EXPECT_EQ(writes.add(pointsFor(1, 14)).weeklyPoints, 14);
+}
+
+// With two lanes, a group held in one lane holds only the writes of its lane's players: another
+// lane's player is answered meanwhile, and a held lane's player waits for it, in the order asked.
+TEST(PostgresPointsWritesTest, AHeldLaneHoldsOnlyItsOwnPlayersWrites) {
+  HeldFirstGroup applier(echo);
+  PostgresPointsWrites writes([&applier](const std::vector<Write>& group) { return applier(group); }, 2);
+  auto held = std::async(std::launch::async, [&] { return writes.add(pointsFor(2, 1)).weeklyPoints; });
+  applier.waitForFirst();
+  auto sameLane = std::async(std::launch::async, [&] { return writes.add(pointsFor(4, 2)).weeklyPoints; });
+  EXPECT_EQ(writes.add(pointsFor(3, 3)).weeklyPoints, 3);
+  EXPECT_EQ(sameLane.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+  applier.release();
+  EXPECT_EQ(held.get(), 1);
+  EXPECT_EQ(sameLane.get(), 2);
 }
 
 TEST(PostgresPointsWritesTest, AnApplierGivingTooFewResultsFailsTheGroup) {

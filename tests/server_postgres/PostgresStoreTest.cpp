@@ -51,6 +51,9 @@ class PostgresStoreTest : public ::testing::Test {
     schema_ = PostgresTestSchema::create();
     if (!schema_) GTEST_SKIP() << PostgresTestSchema::SKIP_MESSAGE;
   }
+  // A store with a pool this small applies one group of point writes at a time, so a held group
+  // holds every write asked meanwhile.
+  std::string oneWriteLane() const { return schema_->url() + "&pool_size=8"; }
   std::unique_ptr<PostgresTestSchema> schema_;
 };
 
@@ -266,7 +269,7 @@ class HeldDay {
 // One group with a player's games over the daily limit and two challenges of the same day: each
 // write gets its own outcome, as if asked one after the other.
 TEST_F(PostgresStoreTest, APlayersWritesInOneGroupAreCountedOneAfterTheOther) {
-  PostgresStore store(schema_->url());
+  PostgresStore store(oneWriteLane());
   int64_t held = store.createUser("device-held", "held", {"held", "held"}, 1).user->id;
   int64_t id = store.createUser("device-1", "player1", {"player1", "player1"}, 1).user->id;
   HeldDay day(schema_->url(), held, 7);
@@ -327,7 +330,7 @@ TEST_F(PostgresStoreTest, WritesAnsweredLaterEachGetTheirOwnCountInTheOrderAsked
 // A write the database refuses (here a week's total beyond bigint) fails on its own: the other
 // writes of its group are kept and answered, and nothing of the refused one is kept.
 TEST_F(PostgresStoreTest, AWriteTheDatabaseRefusesFailsAloneInItsGroup) {
-  PostgresStore store(schema_->url());
+  PostgresStore store(oneWriteLane());
   int64_t held = store.createUser("device-held", "held", {"held", "held"}, 1).user->id;
   int64_t full = store.createUser("device-full", "full", {"full", "full"}, 1).user->id;
   int64_t id = store.createUser("device-1", "player1", {"player1", "player1"}, 1).user->id;

@@ -1,30 +1,36 @@
 #include "server/store/postgres/PostgresPointsWrites.hpp"
 
+#include <algorithm>
 #include <future>
 #include <stdexcept>
 
 namespace peelora::server {
 
-PostgresPointsWrites::PostgresPointsWrites(Apply apply)
-    : apply_(std::move(apply)), thread_([this] { applyAll(); }) {}
+PostgresPointsWrites::PostgresPointsWrites(Apply apply, int lanes) : apply_(std::move(apply)) {
+  for (int i = 0; i < std::max(1, lanes); ++i) lanes_.push_back(std::make_unique<Lane>());
+  for (auto& lane : lanes_) lane->thread = std::thread([this, &lane = *lane] { applyAll(lane); });
+}
 
 PostgresPointsWrites::~PostgresPointsWrites() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
+  for (auto& lane : lanes_) {
+    {
+      std::lock_guard lock(lane->mutex);
+      lane->stopping = true;
+    }
+    lane->asked.notify_one();
   }
-  asked_.notify_one();
-  thread_.join();
+  for (auto& lane : lanes_) lane->thread.join();
 }
 
 void PostgresPointsWrites::add(const Write& write, Answer answer) {
+  Lane& lane = *lanes_[static_cast<uint64_t>(write.userId) % lanes_.size()];
   bool first = false;
   {
-    std::lock_guard lock(mutex_);
-    first = waiting_.empty();
-    waiting_.emplace_back(write, std::move(answer));
+    std::lock_guard lock(lane.mutex);
+    first = lane.waiting.empty();
+    lane.waiting.emplace_back(write, std::move(answer));
   }
-  if (first) asked_.notify_one();
+  if (first) lane.asked.notify_one();
 }
 
 PointsOutcome PostgresPointsWrites::add(const Write& write) {
@@ -39,15 +45,15 @@ PointsOutcome PostgresPointsWrites::add(const Write& write) {
   return answered.get_future().get();
 }
 
-void PostgresPointsWrites::applyAll() {
+void PostgresPointsWrites::applyAll(Lane& lane) {
   std::vector<std::pair<Write, Answer>> group;
   std::vector<Write> writes;
   for (;;) {
     {
-      std::unique_lock lock(mutex_);
-      asked_.wait(lock, [this] { return stopping_ || !waiting_.empty(); });
-      if (waiting_.empty()) return;  // stopping, with nothing left to apply
-      group.swap(waiting_);
+      std::unique_lock lock(lane.mutex);
+      lane.asked.wait(lock, [&lane] { return lane.stopping || !lane.waiting.empty(); });
+      if (lane.waiting.empty()) return;  // stopping, with nothing left to apply
+      group.swap(lane.waiting);
     }
     writes.clear();
     for (const auto& [write, answered] : group) writes.push_back(write);

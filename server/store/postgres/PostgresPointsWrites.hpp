@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -13,10 +14,14 @@
 
 namespace peelora::server {
 
-// Point writes gathered like a group commit: one group is applied at a time, on a thread of its
-// own, and the writes asked while it is applied make the next group. The database then does the
-// work of a statement and of a commit once a group instead of once a write. A write is answered
-// only after its group is committed, so every answered write is durable.
+// Point writes gathered like a group commit, in lanes: each lane applies one group at a time, on a
+// thread of its own, and the writes asked while it is applied make the lane's next group. The
+// database then does the work of a statement and of a commit once a group instead of once a write,
+// and the lanes keep several of its processes busy (with one lane every write waited for one
+// backend's turn: 4,000-6,000 writes a second against 13,000 written one by one). A player's
+// writes always go to the same lane, so they are applied in the order asked and two lanes never
+// wait for each other's rows. A write is answered only after its group is committed, so every
+// answered write is durable.
 class PostgresPointsWrites {
  public:
   struct Write {
@@ -39,7 +44,8 @@ class PostgresPointsWrites {
   // The outcome, or the failure (the outcome is then empty).
   using Answer = std::function<void(const PointsOutcome& outcome, std::exception_ptr failure)>;
 
-  explicit PostgresPointsWrites(Apply apply);
+  // lanes: how many groups may be applied at the same time (at least 1).
+  explicit PostgresPointsWrites(Apply apply, int lanes = 1);
   // Applies and answers every write already asked, then stops.
   ~PostgresPointsWrites();
   PostgresPointsWrites(const PostgresPointsWrites&) = delete;
@@ -52,14 +58,17 @@ class PostgresPointsWrites {
   PointsOutcome add(const Write& write);
 
  private:
-  void applyAll();
+  struct Lane {
+    std::mutex mutex;
+    std::condition_variable asked;
+    std::vector<std::pair<Write, Answer>> waiting;
+    bool stopping = false;
+    std::thread thread;
+  };
+  void applyAll(Lane& lane);
 
   const Apply apply_;
-  std::mutex mutex_;
-  std::condition_variable asked_;
-  std::vector<std::pair<Write, Answer>> waiting_;
-  bool stopping_ = false;
-  std::thread thread_;
+  std::vector<std::unique_ptr<Lane>> lanes_;
 };
 
 }  // namespace peelora::server

@@ -147,7 +147,10 @@ PostgresStore::PostgresStore(const std::string& url)
       pool_(address_.connectionString(), address_.poolSize(), &PostgresStatements::define),
       lookupsPool_(address_.connectionString(), 1, &PostgresStatements::define),
       pointsLookups_([this](const std::vector<PostgresPointsLookups::Key>& keys) { return pointsOf(keys); }),
-      pointsWrites_([this](const std::vector<PostgresPointsWrites::Write>& writes) { return addPoints(writes); }) {
+      // A lane for every eight of the pool's connections, at most four: enough groups in flight to keep
+      // the database busy while the other calls keep connections of their own.
+      pointsWrites_([this](const std::vector<PostgresPointsWrites::Write>& writes) { return addPoints(writes); },
+                    static_cast<int>(std::clamp<std::size_t>(address_.poolSize() / 8, 1, 4))) {
   run("migration", [](pqxx::connection& connection) { PostgresSchema::migrate(connection); });
 }
 
