@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <mutex>
 
@@ -16,18 +15,31 @@ constexpr const char* VFS_NAME = "peelora-paced";
 sqlite3_vfs* base = nullptr;
 sqlite3_vfs paced{};
 
+// The write-back uses the descriptor SQLite opened for the file, seen through its "open" system
+// call while the file is opened on this thread. A descriptor of our own would be unsafe: closing
+// any descriptor of a file drops every POSIX lock this process holds on it, also those of the
+// other connections, and another process could then take the database for unused.
+using OpenCall = int (*)(const char* path, int flags, int mode);
+OpenCall realOpen = nullptr;
+thread_local int* openedHere = nullptr;
+
+int openAndNote(const char* path, int flags, int mode) {
+  int fd = realOpen(path, flags, mode);
+  if (openedHere != nullptr && fd >= 0) *openedHere = fd;
+  return fd;
+}
+
 // The layer's file: ours in front, SQLite's own file right behind it in the same allocation.
 struct File {
   sqlite3_file file;
   sqlite3_file* real;
-  int pacedFd;  // a second descriptor of the file for the write-back, or -1 for files not paced
+  int pacedFd;  // SQLite's own descriptor of the file for the write-back, or -1 for files not paced
 };
 
 sqlite3_file* real(sqlite3_file* file) { return reinterpret_cast<File*>(file)->real; }
 
 int closeFile(sqlite3_file* file) {
   File* self = reinterpret_cast<File*>(file);
-  if (self->pacedFd >= 0) close(self->pacedFd);
   int rc = self->real->pMethods->xClose(self->real);
   self->real->pMethods = nullptr;
   return rc;
@@ -72,7 +84,11 @@ int openFile(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags,
   File* self = reinterpret_cast<File*>(file);
   self->real = reinterpret_cast<sqlite3_file*>(self + 1);
   self->pacedFd = -1;
+  // A descriptor SQLite reuses from a closed connection is not seen: that file is not paced.
+  int fd = -1;
+  openedHere = &fd;
   int rc = base->xOpen(base, name, self->real, flags, outFlags);
+  openedHere = nullptr;
   if (self->real->pMethods == nullptr) {
     self->file.pMethods = nullptr;
     return rc;
@@ -80,13 +96,18 @@ int openFile(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags,
   self->file.pMethods = &methods;
   // Only the database and its log are flushed while points are written; temporary files are not.
   bool pacedKind = (flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_WAL)) != 0 && (flags & SQLITE_OPEN_READONLY) == 0;
-  if (rc == SQLITE_OK && pacedKind && name != nullptr) self->pacedFd = open(name, O_RDONLY | O_CLOEXEC);
+  if (rc == SQLITE_OK && pacedKind) self->pacedFd = fd;
   return rc;
 }
 
 void install() {
   base = sqlite3_vfs_find(nullptr);
   if (base == nullptr || base->iVersion < 3) return;
+  realOpen = reinterpret_cast<OpenCall>(base->xGetSystemCall(base, "open"));
+  if (realOpen == nullptr ||
+      base->xSetSystemCall(base, "open", reinterpret_cast<sqlite3_syscall_ptr>(openAndNote)) != SQLITE_OK) {
+    return;
+  }
   paced = *base;
   paced.pNext = nullptr;
   paced.zName = VFS_NAME;
