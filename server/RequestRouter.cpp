@@ -225,11 +225,11 @@ void RequestRouter::callLater(const FunctionRegistry::Entry& entry, const std::s
       // Called once: what it holds moves on to the answer.
       entry.later(arguments, [name, respond, onConnection = request.onConnection, handling,
                               thread = std::this_thread::get_id()](std::function<FunctionResult()> result) mutable {
-        auto answer = [&] { respond(guarded(name, [&] { return resultResponse(result()); })); };
-        if (!onConnection || (handling->load() && std::this_thread::get_id() == thread)) return answer();
-        onConnection([name = std::move(name), respond = std::move(respond), result = std::move(result)] {
+        auto answer = [name = std::move(name), respond = std::move(respond), result = std::move(result)] {
           respond(guarded(name, [&] { return resultResponse(result()); }));
-        });
+        };
+        if (!onConnection || (handling->load() && std::this_thread::get_id() == thread)) return answer();
+        onConnection(std::move(answer));
       });
     });
     handedOver = true;
