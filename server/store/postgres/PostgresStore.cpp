@@ -21,7 +21,18 @@ namespace {
 
 using P = PostgresParams;
 
+// A lane for every eight of the pool's connections, at most four: enough groups in flight to keep
+// the database busy while the other calls keep connections of their own.
+std::size_t writeLanes(std::size_t poolSize) { return std::clamp<std::size_t>(poolSize / 8, 1, 4); }
 
+// The point writes' statement takes the plan made for any values: planned anew for each group's
+// arrays (the planner's default once a custom plan looks cheaper) it cost the backend more than
+// running it, about 1 ms a group, and the plan is the same for every group.
+void prepareWrites(pqxx::connection& connection) {
+  PostgresStatements::define(connection);
+  pqxx::nontransaction tx(connection);
+  tx.exec("SET plan_cache_mode = force_generic_plan");
+}
 
 std::string firstLine(const std::string& text) {
   std::string line = text.substr(0, text.find('\n'));
@@ -144,13 +155,13 @@ std::string PostgresStore::describeFailure(const std::exception& failure) {
 
 PostgresStore::PostgresStore(const std::string& url)
     : address_(url),
-      pool_(address_.connectionString(), address_.poolSize(), &PostgresStatements::define),
+      pool_(address_.connectionString(), std::max<std::size_t>(1, address_.poolSize() - writeLanes(address_.poolSize())),
+            &PostgresStatements::define),
       lookupsPool_(address_.connectionString(), 1, &PostgresStatements::define),
+      writesPool_(address_.connectionString(), writeLanes(address_.poolSize()), &prepareWrites),
       pointsLookups_([this](const std::vector<PostgresPointsLookups::Key>& keys) { return pointsOf(keys); }),
-      // A lane for every eight of the pool's connections, at most four: enough groups in flight to keep
-      // the database busy while the other calls keep connections of their own.
       pointsWrites_([this](const std::vector<PostgresPointsWrites::Write>& writes) { return addPoints(writes); },
-                    static_cast<int>(std::clamp<std::size_t>(address_.poolSize() / 8, 1, 4))) {
+                    static_cast<int>(writeLanes(address_.poolSize()))) {
   run("migration", [](pqxx::connection& connection) { PostgresSchema::migrate(connection); });
 }
 
@@ -308,7 +319,7 @@ void PostgresStore::addChallengePointsLater(int64_t userId, int64_t day, int64_t
 }
 
 std::vector<PostgresPointsWrites::Result> PostgresStore::addPoints(const std::vector<PostgresPointsWrites::Write>& writes) {
-  return run("point writes", [&](pqxx::connection& connection) {
+  return runOn(writesPool_, "point writes", [&](pqxx::connection& connection) {
     std::vector<PostgresPointsWrites::Result> results;
     try {
       for (const PointsOutcome& outcome : addTogether(connection, writes)) results.push_back({outcome, nullptr});

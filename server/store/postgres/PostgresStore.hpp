@@ -111,6 +111,8 @@ class PostgresStore final : public Store {
   PostgresConnectionPool pool_;
   // The points lookups' own connection: reads never wait for a connection behind the writes.
   PostgresConnectionPool lookupsPool_;
+  // A connection for each lane of the point writes, taken out of the pool's size.
+  PostgresConnectionPool writesPool_;
   PostgresPointsLookups pointsLookups_;
   PostgresPointsWrites pointsWrites_;
 };
