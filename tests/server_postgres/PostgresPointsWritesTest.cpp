@@ -98,19 +98,33 @@ TEST(PostgresPointsWritesTest, AFailingGroupAnswersItsOwnWritesWithTheFailure) {
   EXPECT_EQ(writes.add(pointsFor(1, 14)).weeklyPoints, 14);
 }
 
-// With two lanes, a group held in one lane holds only the writes of its lane's players: another
-// lane's player is answered meanwhile, and a held lane's player waits for it, in the order asked.
-TEST(PostgresPointsWritesTest, AHeldLaneHoldsOnlyItsOwnPlayersWrites) {
+// While a group is applied, the writes asked meanwhile wait for it until a crowd of them waits:
+// then a second group starts beside it, without the held group's player, whose next write waits
+// for the held one and is applied after it.
+TEST(PostgresPointsWritesTest, ACrowdOfWaitingWritesStartsAGroupBesideTheHeldOne) {
   HeldFirstGroup applier(echo);
   PostgresPointsWrites writes([&applier](const std::vector<Write>& group) { return applier(group); }, 2);
-  auto held = std::async(std::launch::async, [&] { return writes.add(pointsFor(2, 1)).weeklyPoints; });
+  auto held = std::async(std::launch::async, [&] { return writes.add(pointsFor(1, 1)).weeklyPoints; });
   applier.waitForFirst();
-  auto sameLane = std::async(std::launch::async, [&] { return writes.add(pointsFor(4, 2)).weeklyPoints; });
-  EXPECT_EQ(writes.add(pointsFor(3, 3)).weeklyPoints, 3);
-  EXPECT_EQ(sameLane.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+  auto heldPlayersNext = std::async(std::launch::async, [&] { return writes.add(pointsFor(1, 2)).weeklyPoints; });
+  std::vector<std::future<int64_t>> crowd;
+  auto askOne = [&] {
+    int64_t player = 100 + static_cast<int64_t>(crowd.size());
+    crowd.push_back(std::async(std::launch::async, [&writes, player] { return writes.add(pointsFor(player, player)).weeklyPoints; }));
+  };
+  for (std::size_t i = 1; i < PostgresPointsWrites::CROWD; ++i) askOne();
+  // Not a timing assertion: one write short of a crowd, nothing may be answered before the release.
+  EXPECT_EQ(crowd.front().wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+  askOne();
+  for (std::size_t i = 0; i < crowd.size(); ++i) EXPECT_EQ(crowd[i].get(), 100 + static_cast<int64_t>(i));
+  EXPECT_EQ(heldPlayersNext.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
   applier.release();
   EXPECT_EQ(held.get(), 1);
-  EXPECT_EQ(sameLane.get(), 2);
+  EXPECT_EQ(heldPlayersNext.get(), 2);
+  ASSERT_EQ(applier.groups.size(), 3u);
+  EXPECT_EQ(applier.groups[1].size(), PostgresPointsWrites::CROWD);
+  EXPECT_EQ(applier.groups[2].size(), 1u);
+  EXPECT_EQ(applier.groups[2][0].points, 2);
 }
 
 TEST(PostgresPointsWritesTest, AnApplierGivingTooFewResultsFailsTheGroup) {

@@ -3,34 +3,29 @@
 #include <algorithm>
 #include <future>
 #include <stdexcept>
+#include <utility>
 
 namespace peelora::server {
 
 PostgresPointsWrites::PostgresPointsWrites(Apply apply, int lanes) : apply_(std::move(apply)) {
-  for (int i = 0; i < std::max(1, lanes); ++i) lanes_.push_back(std::make_unique<Lane>());
-  for (auto& lane : lanes_) lane->thread = std::thread([this, &lane = *lane] { applyAll(lane); });
+  for (int i = 0; i < std::max(1, lanes); ++i) lanes_.emplace_back([this] { applyAll(); });
 }
 
 PostgresPointsWrites::~PostgresPointsWrites() {
-  for (auto& lane : lanes_) {
-    {
-      std::lock_guard lock(lane->mutex);
-      lane->stopping = true;
-    }
-    lane->asked.notify_one();
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
   }
-  for (auto& lane : lanes_) lane->thread.join();
+  asked_.notify_all();
+  for (std::thread& lane : lanes_) lane.join();
 }
 
 void PostgresPointsWrites::add(const Write& write, Answer answer) {
-  Lane& lane = *lanes_[static_cast<uint64_t>(write.userId) % lanes_.size()];
-  bool first = false;
   {
-    std::lock_guard lock(lane.mutex);
-    first = lane.waiting.empty();
-    lane.waiting.emplace_back(write, std::move(answer));
+    std::lock_guard lock(mutex_);
+    waiting_.push_back(Asked{write, std::move(answer)});
   }
-  if (first) lane.asked.notify_one();
+  asked_.notify_one();
 }
 
 PointsOutcome PostgresPointsWrites::add(const Write& write) {
@@ -45,35 +40,74 @@ PointsOutcome PostgresPointsWrites::add(const Write& write) {
   return answered.get_future().get();
 }
 
-void PostgresPointsWrites::applyAll(Lane& lane) {
-  std::vector<std::pair<Write, Answer>> group;
-  std::vector<Write> writes;
+bool PostgresPointsWrites::mayStartGroup() const {
+  if (groupsApplied_ == 0) return !waiting_.empty();
+  std::size_t free = 0;
+  for (const Asked& asked : waiting_) free += playersApplied_.count(asked.write.userId) == 0 ? 1 : 0;
+  return free >= CROWD;
+}
+
+// The waiting writes of the players no group holds, in the order asked; a player's later writes
+// stay behind an earlier one that stays.
+std::vector<PostgresPointsWrites::Asked> PostgresPointsWrites::takeGroup() {
+  std::vector<Asked> group;
+  std::deque<Asked> staying;
+  std::unordered_set<int64_t> held;
+  for (Asked& asked : waiting_) {
+    int64_t player = asked.write.userId;
+    if (playersApplied_.count(player) != 0 || held.count(player) != 0) {
+      held.insert(player);
+      staying.push_back(std::move(asked));
+    } else {
+      group.push_back(std::move(asked));
+    }
+  }
+  waiting_.swap(staying);
+  for (const Asked& asked : group) playersApplied_.insert(asked.write.userId);
+  ++groupsApplied_;
+  return group;
+}
+
+void PostgresPointsWrites::applyAll() {
   for (;;) {
+    std::vector<Asked> group;
+    bool wakeAnother = false;
     {
-      std::unique_lock lock(lane.mutex);
-      lane.asked.wait(lock, [&lane] { return lane.stopping || !lane.waiting.empty(); });
-      if (lane.waiting.empty()) return;  // stopping, with nothing left to apply
-      group.swap(lane.waiting);
+      std::unique_lock lock(mutex_);
+      asked_.wait(lock, [this] { return (stopping_ && waiting_.empty()) || mayStartGroup(); });
+      if (waiting_.empty()) return;  // stopping, with nothing left to apply
+      group = takeGroup();
+      // Enough writes left for a group beside this one, or nothing left for the lanes that stop.
+      wakeAnother = mayStartGroup() || (stopping_ && waiting_.empty());
     }
-    writes.clear();
-    for (const auto& [write, answered] : group) writes.push_back(write);
-    std::vector<Result> results;
-    std::exception_ptr groupFailure;
+    if (wakeAnother) asked_.notify_all();
+    applyAndAnswer(group);
+    // This lane takes the next group itself, so no other needs waking here.
+    std::lock_guard lock(mutex_);
+    for (const Asked& asked : group) playersApplied_.erase(asked.write.userId);
+    --groupsApplied_;
+  }
+}
+
+void PostgresPointsWrites::applyAndAnswer(std::vector<Asked>& group) {
+  std::vector<Write> writes;
+  writes.reserve(group.size());
+  for (const Asked& asked : group) writes.push_back(asked.write);
+  std::vector<Result> results;
+  std::exception_ptr groupFailure;
+  try {
+    results = apply_(writes);
+    if (results.size() != writes.size()) throw std::logic_error("a group of point writes got a result too few or too many");
+  } catch (...) {
+    groupFailure = std::current_exception();
+  }
+  for (std::size_t i = 0; i < group.size(); ++i) {
+    std::exception_ptr failure = groupFailure ? groupFailure : results[i].failure;
     try {
-      results = apply_(writes);
-      if (results.size() != writes.size()) throw std::logic_error("a group of point writes got a result too few or too many");
+      group[i].answer(failure ? PointsOutcome{} : results[i].outcome, failure);
     } catch (...) {
-      groupFailure = std::current_exception();
+      // An answer reports its own failures; this thread goes on answering the others.
     }
-    for (std::size_t i = 0; i < group.size(); ++i) {
-      std::exception_ptr failure = groupFailure ? groupFailure : results[i].failure;
-      try {
-        group[i].second(failure ? PointsOutcome{} : results[i].outcome, failure);
-      } catch (...) {
-        // An answer reports its own failures; this thread goes on answering the others.
-      }
-    }
-    group.clear();
   }
 }
 

@@ -1,29 +1,36 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <exception>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <thread>
-#include <utility>
+#include <unordered_set>
 #include <vector>
 
 #include "server/store/StoreRecords.hpp"
 
 namespace peelora::server {
 
-// Point writes gathered like a group commit, in lanes: each lane applies one group at a time, on a
-// thread of its own, and the writes asked while it is applied make the lane's next group. The
-// database then does the work of a statement and of a commit once a group instead of once a write,
-// and the lanes keep several of its processes busy (with one lane every write waited for one
-// backend's turn: 4,000-6,000 writes a second against 13,000 written one by one). A player's
-// writes always go to the same lane, so they are applied in the order asked and two lanes never
-// wait for each other's rows. A write is answered only after its group is committed, so every
-// answered write is durable.
+// Point writes gathered like a group commit: the writes asked while a group is applied make the
+// next group, so the database does the work of a statement and of a commit once a group instead of
+// once a write. One group is applied at a time while few writes wait, so groups stay large (a
+// commit and a statement cost the database about 1 ms of CPU, which groups of two or three
+// writes, each in a lane of its own, paid every time in a mixed load). Once CROWD writes wait
+// behind the groups being applied another group starts beside them, up to `lanes` groups on
+// threads and connections of their own, since under many writes one group at a time left every
+// write waiting for one backend's turn (4,000-6,000 writes a second against 13,000). A player's
+// write waits while a group holds an earlier write of theirs, so a player's writes are applied in
+// the order asked and two groups never wait for each other's rows. A write is answered only after
+// its group is committed, so every answered write is durable.
 class PostgresPointsWrites {
  public:
+  // Writes waiting behind the groups being applied that start one more.
+  static constexpr std::size_t CROWD = 16;
+
   struct Write {
     bool freePlay = true;  // a free-play game, else a daily challenge
     int64_t userId = 0;
@@ -39,7 +46,8 @@ class PostgresPointsWrites {
     std::exception_ptr failure;
   };
   // Applies a group, writes in the order they were asked, and gives one result a write, in the
-  // same order. What it throws fails every write of the group.
+  // same order. What it throws fails every write of the group. Groups being applied at the same
+  // time never share a player.
   using Apply = std::function<std::vector<Result>(const std::vector<Write>&)>;
   // The outcome, or the failure (the outcome is then empty).
   using Answer = std::function<void(const PointsOutcome& outcome, std::exception_ptr failure)>;
@@ -58,17 +66,24 @@ class PostgresPointsWrites {
   PointsOutcome add(const Write& write);
 
  private:
-  struct Lane {
-    std::mutex mutex;
-    std::condition_variable asked;
-    std::vector<std::pair<Write, Answer>> waiting;
-    bool stopping = false;
-    std::thread thread;
+  struct Asked {
+    Write write;
+    Answer answer;
   };
-  void applyAll(Lane& lane);
+  void applyAll();
+  // Called with mutex_ held.
+  bool mayStartGroup() const;
+  std::vector<Asked> takeGroup();
+  void applyAndAnswer(std::vector<Asked>& group);
 
   const Apply apply_;
-  std::vector<std::unique_ptr<Lane>> lanes_;
+  std::mutex mutex_;
+  std::condition_variable asked_;  // a write came, a group ended, or the writes stop
+  std::deque<Asked> waiting_;
+  std::unordered_set<int64_t> playersApplied_;  // the players of the groups being applied
+  int groupsApplied_ = 0;
+  bool stopping_ = false;
+  std::vector<std::thread> lanes_;
 };
 
 }  // namespace peelora::server
