@@ -65,6 +65,17 @@ void StrokeAcrossAFreshCard(benchmark::State& state) {
 }
 BENCHMARK(StrokeAcrossAFreshCard)->Unit(benchmark::kMicrosecond);
 
+// The same sweep at a slant, corner to corner: a stroke along a row finds the distance to the
+// stroke's line the same all along it, a slanted one works it out pixel by pixel.
+void StrokeCornerToCornerOfAFreshCard(benchmark::State& state) {
+  onFreshCards(state, [](ScratchCoverModel&, float) {}, [](ScratchCoverModel& model, float) {
+    model.beginStroke(0, 0);
+    model.moveStroke(550, 600);
+    model.endStroke();
+  });
+}
+BENCHMARK(StrokeCornerToCornerOfAFreshCard)->Unit(benchmark::kMicrosecond);
+
 // One frame's worth of a stroke: a finger moving 30 px a frame, on untouched cover.
 void StrokeUpdateOnAFreshCard(benchmark::State& state) {
   onFreshCards(state, [](ScratchCoverModel& model, float y) { model.beginStroke(260, y); },

@@ -159,59 +159,113 @@ struct RowBrush {
   const uint8_t* fadeBySquare;
   size_t outside;
 
-  // The brush's coverage at pixels [start, start + count) of the row. Along the row the position
-  // on the segment (t, 0 to 1) and the distance from its line are linear in x; beyond an end the
-  // distance is to that end. Four pixels at a time with SSE2, in the same single-precision steps as
-  // the plain loop, so both give the same bytes.
+  // The brush's coverage at pixels [start, start + count) of the row. A pixel's distance is to the
+  // segment's line where its position on the segment (t) is between the ends, and to the nearer
+  // end's centre beyond them. t is monotonic along the row (each of its steps rounds
+  // monotonically), so the row falls into at most three runs, found by bisection, and each run
+  // works out one kind of distance, in the same single-precision steps as a pixel-by-pixel test.
   void targets(int32_t start, int32_t count, uint8_t* target) const {
-    // A local: the stores to `target` could alias the member.
-    const uint8_t* const table = fadeBySquare;
+    int32_t i = 0;
+    while (i < count) {
+      const Part part = partAt(start + i);
+      int32_t end = i + 1, past = count;
+      while (end < past) {
+        const int32_t middle = end + (past - end) / 2;
+        if (partAt(start + middle) == part) {
+          end = middle + 1;
+        } else {
+          past = middle;
+        }
+      }
+      if (part == Part::BAND) {
+        band(start + i, end - i, target + i);
+      } else if (part == Part::BEFORE_A) {
+        disc(ax, ay, start + i, end - i, target + i);
+      } else {
+        disc(bx, by, start + i, end - i, target + i);
+      }
+      i = end;
+    }
+  }
+
+ private:
+  enum class Part { BEFORE_A, BAND, BEYOND_B };
+
+  static float centre(int32_t x) { return static_cast<float>(x) + 0.5f; }
+
+  Part partAt(int32_t x) const {
+    const float t = ((centre(x) - ax) * dx + (py - ay) * dy) * perLengthSquared;
+    return t <= 0.0f ? Part::BEFORE_A : t >= 1.0f ? Part::BEYOND_B : Part::BAND;
+  }
+
+  uint8_t coverage(float d2) const {
+    // Within the radius the step is at most the table's last entry before `outside`; pinned to
+    // the radius first (a NaN too), so the conversion cannot overflow.
+    const size_t step = static_cast<size_t>(std::min(r2, d2) * fadeSteps);
+    return fadeBySquare[d2 < r2 ? step : outside];
+  }
+
+  // Pixels nearest the end at (cx, cy).
+  void disc(float cx, float cy, int32_t x, int32_t count, uint8_t* target) const {
+    const float ey = py - cy;
+    const float ey2 = ey * ey;
     int32_t i = 0;
 #if defined(__SSE2__)
-    const __m128 vax = _mm_set1_ps(ax), vbx = _mm_set1_ps(bx), vdx = _mm_set1_ps(dx), vnx = _mm_set1_ps(nx);
-    const __m128 alongRow = _mm_set1_ps((py - ay) * dy), acrossRow = _mm_set1_ps((py - ay) * ny);
-    const __m128 eyA = _mm_set1_ps(py - ay), eyB = _mm_set1_ps(py - by);
-    const __m128 vPerLengthSquared = _mm_set1_ps(perLengthSquared), vr2 = _mm_set1_ps(r2);
-    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
-    const __m128 vFadeSteps = _mm_set1_ps(fadeSteps);
-    const __m128i vOutside = _mm_set1_epi32(static_cast<int32_t>(outside));
-    auto select = [](__m128 mask, __m128 yes, __m128 no) {
-      return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
-    };
+    const __m128 vcx = _mm_set1_ps(cx), vey2 = _mm_set1_ps(ey2);
     for (; i + 4 <= count; i += 4) {
-      const __m128 px = _mm_add_ps(_mm_cvtepi32_ps(_mm_setr_epi32(start + i, start + i + 1, start + i + 2, start + i + 3)), half);
-      const __m128 fromA = _mm_sub_ps(px, vax);
-      const __m128 t = _mm_mul_ps(_mm_add_ps(_mm_mul_ps(fromA, vdx), alongRow), vPerLengthSquared);
-      const __m128 beforeA = _mm_cmple_ps(t, zero);
-      const __m128 ex = _mm_sub_ps(px, select(beforeA, vax, vbx));
-      const __m128 ey = select(beforeA, eyA, eyB);
-      const __m128 e = _mm_add_ps(_mm_mul_ps(fromA, vnx), acrossRow);
-      const __m128 beyondEnd = _mm_or_ps(beforeA, _mm_cmpge_ps(t, one));
-      const __m128 d2 = select(beyondEnd, _mm_add_ps(_mm_mul_ps(ex, ex), _mm_mul_ps(ey, ey)), _mm_mul_ps(e, e));
-      // _mm_min_ps gives its second operand for a NaN, as std::min(r2, d2) does below.
-      const __m128i step = _mm_cvttps_epi32(_mm_mul_ps(_mm_min_ps(d2, vr2), vFadeSteps));
-      const __m128i inside = _mm_castps_si128(_mm_cmplt_ps(d2, vr2));
-      const __m128i index = _mm_or_si128(_mm_and_si128(inside, step), _mm_andnot_si128(inside, vOutside));
-      target[i] = table[_mm_cvtsi128_si32(index)];
-      target[i + 1] = table[_mm_cvtsi128_si32(_mm_srli_si128(index, 4))];
-      target[i + 2] = table[_mm_cvtsi128_si32(_mm_srli_si128(index, 8))];
-      target[i + 3] = table[_mm_cvtsi128_si32(_mm_srli_si128(index, 12))];
+      const __m128 ex = _mm_sub_ps(centres(x + i), vcx);
+      fourCoverages(_mm_add_ps(_mm_mul_ps(ex, ex), vey2), target + i);
     }
 #endif
     for (; i < count; ++i) {
-      const float px = static_cast<float>(start + i) + 0.5f;
-      const float t = ((px - ax) * dx + (py - ay) * dy) * perLengthSquared;
-      const bool beforeA = t <= 0.0f;
-      const float ex = px - (beforeA ? ax : bx);
-      const float ey = py - (beforeA ? ay : by);
-      const float e = (px - ax) * nx + (py - ay) * ny;
-      const float d2 = beforeA || t >= 1.0f ? ex * ex + ey * ey : e * e;
-      // Within the radius the step is at most the table's last entry before `outside`; pinned to
-      // the radius first (a NaN too), so the conversion cannot overflow.
-      const size_t step = static_cast<size_t>(std::min(r2, d2) * fadeSteps);
-      target[i] = table[d2 < r2 ? step : outside];
+      const float ex = centre(x + i) - cx;
+      target[i] = coverage(ex * ex + ey2);
     }
   }
+
+  // Pixels nearest the segment's line, whose distance is linear along the row; constant for a
+  // segment along the row (n.x is zero), one value for the whole run.
+  void band(int32_t x, int32_t count, uint8_t* target) const {
+    const float across = (py - ay) * ny;
+    if (nx == 0.0f) {
+      std::memset(target, coverage(across * across), static_cast<size_t>(count));
+      return;
+    }
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128 vax = _mm_set1_ps(ax), vnx = _mm_set1_ps(nx), vacross = _mm_set1_ps(across);
+    for (; i + 4 <= count; i += 4) {
+      const __m128 e = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(centres(x + i), vax), vnx), vacross);
+      fourCoverages(_mm_mul_ps(e, e), target + i);
+    }
+#endif
+    for (; i < count; ++i) {
+      const float e = (centre(x + i) - ax) * nx + across;
+      target[i] = coverage(e * e);
+    }
+  }
+
+#if defined(__SSE2__)
+  static __m128 centres(int32_t x) {
+    return _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3))), _mm_set1_ps(0.5f));
+  }
+
+  // `coverage` of four squared distances.
+  void fourCoverages(__m128 d2, uint8_t* target) const {
+    // A local: the stores to `target` could alias the member.
+    const uint8_t* const table = fadeBySquare;
+    const __m128 vr2 = _mm_set1_ps(r2);
+    // _mm_min_ps gives its second operand for a NaN, as std::min(r2, d2) does.
+    const __m128i step = _mm_cvttps_epi32(_mm_mul_ps(_mm_min_ps(d2, vr2), _mm_set1_ps(fadeSteps)));
+    const __m128i inside = _mm_castps_si128(_mm_cmplt_ps(d2, vr2));
+    const __m128i index =
+        _mm_or_si128(_mm_and_si128(inside, step), _mm_andnot_si128(inside, _mm_set1_epi32(static_cast<int32_t>(outside))));
+    target[0] = table[_mm_cvtsi128_si32(index)];
+    target[1] = table[_mm_cvtsi128_si32(_mm_srli_si128(index, 4))];
+    target[2] = table[_mm_cvtsi128_si32(_mm_srli_si128(index, 8))];
+    target[3] = table[_mm_cvtsi128_si32(_mm_srli_si128(index, 12))];
+  }
+#endif
 };
 
 // Lowers each byte of `row` to `target`'s where that is less, and returns how many crossed below
