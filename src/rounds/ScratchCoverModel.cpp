@@ -55,6 +55,26 @@ ScratchCoverModel::Rect ScratchCoverModel::takeDirty() {
   return r;
 }
 
+// A sweep's segment from a to b and what every row's span and brush take from it, worked out once.
+struct SweptSegment {
+  float ax, ay, bx, by, dx, dy;
+  // For the spans: the length and the unit direction, when the segment is longer than a point.
+  float length, ux, uy;
+  // For the brush: 1 / length squared (0 for a point) and the unit normal.
+  float perLengthSquared, nx, ny;
+
+  SweptSegment(float ax, float ay, float bx, float by)
+      : ax(ax), ay(ay), bx(bx), by(by), dx(bx - ax), dy(by - ay), length(std::sqrt(dx * dx + dy * dy)) {
+    ux = length > 1e-4f ? dx / length : 0.0f;
+    uy = length > 1e-4f ? dy / length : 0.0f;
+    const float lengthSquared = dx * dx + dy * dy;
+    perLengthSquared = lengthSquared > 0.0f ? 1.0f / lengthSquared : 0.0f;
+    const float perLength = std::sqrt(perLengthSquared);
+    nx = -dy * perLength;
+    ny = dx * perLength;
+  }
+};
+
 void ScratchCoverModel::sweep(float ax, float ay, float bx, float by) {
   if (!std::isfinite(ax) || !std::isfinite(ay) || !std::isfinite(bx) || !std::isfinite(by)) return;
   // Pointer positions are screen-sized; anything wilder is pinned so the float math stays finite.
@@ -68,7 +88,8 @@ void ScratchCoverModel::sweep(float ax, float ay, float bx, float by) {
   const float h = static_cast<float>(height_);
   const int32_t yTop = static_cast<int32_t>(std::clamp(std::floor(std::min(ay, by) - r), 0.0f, h));
   const int32_t yBottom = static_cast<int32_t>(std::clamp(std::ceil(std::max(ay, by) + r), -1.0f, h - 1));
-  for (int32_t y = yTop; y <= yBottom; ++y) sweepRow(y, ax, ay, bx, by);
+  const SweptSegment segment(ax, ay, bx, by);
+  for (int32_t y = yTop; y <= yBottom; ++y) sweepRow(y, segment);
 }
 
 namespace {
@@ -76,8 +97,7 @@ namespace {
 // The pixels of row `py` (a pixel centre) within `radius` of the segment from a to b: a capsule,
 // which is convex, so the row meets it in one span, the hull of the two end discs' spans and the
 // band's span. False when the row misses it.
-bool capsuleSpan(float py, float radius, float ax, float ay, float bx, float by, int32_t width, int32_t& first,
-                 int32_t& last) {
+bool capsuleSpan(float py, float radius, const SweptSegment& s, int32_t width, int32_t& first, int32_t& last) {
   float lo = INFINITY;
   float hi = -INFINITY;
   auto disc = [&](float cx, float cy) {
@@ -87,14 +107,11 @@ bool capsuleSpan(float py, float radius, float ax, float ay, float bx, float by,
     lo = std::min(lo, cx - half);
     hi = std::max(hi, cx + half);
   };
-  disc(ax, ay);
-  disc(bx, by);
-  const float dx = bx - ax;
-  const float dy = by - ay;
-  const float length = std::sqrt(dx * dx + dy * dy);
-  if (length > 1e-4f) {
+  disc(s.ax, s.ay);
+  disc(s.bx, s.by);
+  if (s.length > 1e-4f) {
     // The band: 0 <= (p - a).u <= length and |(p - a).n| <= radius, each linear in x along the row.
-    const float ux = dx / length, uy = dy / length;
+    const float ax = s.ax, ay = s.ay, ux = s.ux, uy = s.uy, length = s.length;
     const float nx = -uy, ny = ux;
     float bandLo = -INFINITY, bandHi = INFINITY;
     auto within = [&](float coefX, float constant, float minV, float maxV) {
@@ -151,11 +168,12 @@ int64_t erase(uint8_t* bytes, size_t count) {
   return result;
 }
 
-// The brush along one row of pixel centres `py`: the segment from a to b (d its direction, n its
-// unit normal), its squared radius, and the coverage table by squared distance whose last entry,
-// `outside`, is for pixels beyond the radius.
+// The brush along one row of pixel centres `py`: the swept segment, the brush's squared radius,
+// and the coverage table by squared distance whose last entry, `outside`, is for pixels beyond the
+// radius.
 struct RowBrush {
-  float ax, ay, bx, by, py, dx, dy, perLengthSquared, nx, ny, r2, fadeSteps;
+  const SweptSegment& segment;
+  float py, r2, fadeSteps;
   const uint8_t* fadeBySquare;
   size_t outside;
 
@@ -168,21 +186,26 @@ struct RowBrush {
     int32_t i = 0;
     while (i < count) {
       const Part part = partAt(start + i);
-      int32_t end = i + 1, past = count;
-      while (end < past) {
-        const int32_t middle = end + (past - end) / 2;
-        if (partAt(start + middle) == part) {
-          end = middle + 1;
-        } else {
-          past = middle;
+      // Mostly the last pixel is in the same part, and the run is all of the rest.
+      int32_t end = count;
+      if (partAt(start + count - 1) != part) {
+        end = i + 1;
+        int32_t other = count - 1;
+        while (end < other) {
+          const int32_t middle = end + (other - end) / 2;
+          if (partAt(start + middle) == part) {
+            end = middle + 1;
+          } else {
+            other = middle;
+          }
         }
       }
       if (part == Part::BAND) {
         band(start + i, end - i, target + i);
       } else if (part == Part::BEFORE_A) {
-        disc(ax, ay, start + i, end - i, target + i);
+        disc(segment.ax, segment.ay, start + i, end - i, target + i);
       } else {
-        disc(bx, by, start + i, end - i, target + i);
+        disc(segment.bx, segment.by, start + i, end - i, target + i);
       }
       i = end;
     }
@@ -194,7 +217,7 @@ struct RowBrush {
   static float centre(int32_t x) { return static_cast<float>(x) + 0.5f; }
 
   Part partAt(int32_t x) const {
-    const float t = ((centre(x) - ax) * dx + (py - ay) * dy) * perLengthSquared;
+    const float t = ((centre(x) - segment.ax) * segment.dx + (py - segment.ay) * segment.dy) * segment.perLengthSquared;
     return t <= 0.0f ? Part::BEFORE_A : t >= 1.0f ? Part::BEYOND_B : Part::BAND;
   }
 
@@ -226,21 +249,21 @@ struct RowBrush {
   // Pixels nearest the segment's line, whose distance is linear along the row; constant for a
   // segment along the row (n.x is zero), one value for the whole run.
   void band(int32_t x, int32_t count, uint8_t* target) const {
-    const float across = (py - ay) * ny;
-    if (nx == 0.0f) {
+    const float across = (py - segment.ay) * segment.ny;
+    if (segment.nx == 0.0f) {
       std::memset(target, coverage(across * across), static_cast<size_t>(count));
       return;
     }
     int32_t i = 0;
 #if defined(__SSE2__)
-    const __m128 vax = _mm_set1_ps(ax), vnx = _mm_set1_ps(nx), vacross = _mm_set1_ps(across);
+    const __m128 vax = _mm_set1_ps(segment.ax), vnx = _mm_set1_ps(segment.nx), vacross = _mm_set1_ps(across);
     for (; i + 4 <= count; i += 4) {
       const __m128 e = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(centres(x + i), vax), vnx), vacross);
       fourCoverages(_mm_mul_ps(e, e), target + i);
     }
 #endif
     for (; i < count; ++i) {
-      const float e = (centre(x + i) - ax) * nx + across;
+      const float e = (centre(x + i) - segment.ax) * segment.nx + across;
       target[i] = coverage(e * e);
     }
   }
@@ -298,13 +321,12 @@ int64_t lower(uint8_t* row, const uint8_t* target, int32_t count) {
 
 // Only the brush's rim needs the distance to the segment: inside the inner radius every pixel is
 // erased whole, which is a plain run of the row.
-void ScratchCoverModel::sweepRow(int32_t y, float ax, float ay, float bx, float by) {
-  const float r = brushRadius_;
+void ScratchCoverModel::sweepRow(int32_t y, const SweptSegment& segment) {
   const float py = static_cast<float>(y) + 0.5f;
   int32_t x0 = 0, x1 = 0;
-  if (!capsuleSpan(py, r, ax, ay, bx, by, width_, x0, x1)) return;
+  if (!capsuleSpan(py, brushRadius_, segment, width_, x0, x1)) return;
   int32_t inner0 = x1 + 1, inner1 = x1;
-  if (innerRadius_ > 0 && capsuleSpan(py, innerRadius_, ax, ay, bx, by, width_, inner0, inner1)) {
+  if (innerRadius_ > 0 && capsuleSpan(py, innerRadius_, segment, width_, inner0, inner1)) {
     inner0 = std::max(inner0, x0);
     inner1 = std::min(inner1, x1);
   } else {
@@ -312,14 +334,7 @@ void ScratchCoverModel::sweepRow(int32_t y, float ax, float ay, float bx, float 
     inner1 = x1;
   }
 
-  const float dx = bx - ax;
-  const float dy = by - ay;
-  const float lengthSquared = dx * dx + dy * dy;
-  const float perLengthSquared = lengthSquared > 0.0f ? 1.0f / lengthSquared : 0.0f;
-  const float perLength = std::sqrt(perLengthSquared);
-  const float nx = -dy * perLength;
-  const float ny = dx * perLength;
-  const RowBrush brush{ax, ay, bx, by, py, dx, dy, perLengthSquared, nx, ny, r * r, FADE_STEPS, fade_.data(), fade_.size() - 1};
+  const RowBrush brush{segment, py, brushRadius_ * brushRadius_, FADE_STEPS, fade_.data(), fade_.size() - 1};
   uint8_t* row = &mask_[static_cast<size_t>(y) * width_];
   // The brush's coverage over a piece of the row, then the row lowered to it.
   auto fade = [&](int32_t from, int32_t to) {

@@ -6,6 +6,8 @@
 
 namespace peelora {
 
+struct SweptSegment;
+
 // The cover of a scratch card as a coverage mask, one byte a pixel (255 covered, 0 erased), with a
 // round brush whose rim fades out. Positions are card pixels, origin top-left, y downward.
 // The erased fraction is kept up to date pixel by pixel as pixels cross the erased threshold, so a
@@ -47,7 +49,7 @@ class ScratchCoverModel {
   static constexpr uint8_t ERASED_BELOW = 128;
 
  private:
-  void sweepRow(int32_t y, float ax, float ay, float bx, float by);
+  void sweepRow(int32_t y, const SweptSegment& segment);
   void touch(int32_t x0, int32_t x1, int32_t y);
 
   int32_t width_;
