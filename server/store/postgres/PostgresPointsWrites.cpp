@@ -21,11 +21,14 @@ PostgresPointsWrites::~PostgresPointsWrites() {
 }
 
 void PostgresPointsWrites::add(const Write& write, Answer answer) {
+  bool startsGroup = false;
   {
     std::lock_guard lock(mutex_);
     waiting_.push_back(Asked{write, std::move(answer)});
+    startsGroup = mayStartGroup();
   }
-  asked_.notify_one();
+  // A write that joins the next group wakes no lane: the lanes applying a group take it up next.
+  if (startsGroup) asked_.notify_one();
 }
 
 PointsOutcome PostgresPointsWrites::add(const Write& write) {
