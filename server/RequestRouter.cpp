@@ -190,12 +190,7 @@ void RequestRouter::callFunction(const std::string& name, HttpRequest&& request,
 }
 
 void RequestRouter::withArguments(const std::string& body, const std::function<void(const Arguments&)>& use) {
-  nlohmann::json parsed = nlohmann::json::parse(body, nullptr, false);
-  if (parsed.is_discarded()) throw FunctionError::invalidArgument("malformed JSON body");
-  if (!parsed.is_object()) throw FunctionError::invalidArgument("the body must be a JSON object with \"data\"");
-  static const nlohmann::json NO_DATA;
-  auto data = parsed.find("data");
-  use(Arguments(data == parsed.end() ? NO_DATA : *data));
+  use(Arguments::fromBody(body));
 }
 
 HttpResponse RequestRouter::resultResponse(FunctionResult result) {

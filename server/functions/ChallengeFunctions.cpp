@@ -1,6 +1,7 @@
 #include "server/functions/ChallengeFunctions.hpp"
 
 #include <random>
+#include <nlohmann/json.hpp>
 
 #include "server/domain/Calendar.hpp"
 #include "server/domain/PictureJson.hpp"

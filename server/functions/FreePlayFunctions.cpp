@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <random>
+#include <nlohmann/json.hpp>
 
 #include "server/domain/ConfigKeys.hpp"
 #include "server/domain/PictureJson.hpp"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
+
 #include "server/functions/BackendContext.hpp"
 #include "server/functions/FunctionRegistry.hpp"
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <nlohmann/json.hpp>
 
 #include "server/domain/Calendar.hpp"
 #include "server/domain/ConfigKeys.hpp"

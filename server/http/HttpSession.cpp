@@ -30,13 +30,14 @@ std::string errorBody(const std::string& status, const std::string& message) {
 HttpSession::HttpSession(asio::ip::tcp::socket socket, const HttpServerSettings& settings, const HttpHandler& handler,
                          HttpSessionTracker& tracker)
     : stream_(std::move(socket)),
+      timer_(stream_.get_executor()),
       // Bounded, so a chunk size line, its extensions or the trailer part can never grow past it.
       buffer_(settings.headerLimit + settings.framingLimit),
       settings_(settings),
       handler_(handler),
       tracker_(tracker) {
   beast::error_code noPeer;
-  auto peer = stream_.socket().remote_endpoint(noPeer);
+  auto peer = stream_.remote_endpoint(noPeer);
   if (!noPeer) peerAddress_ = peer.address().to_string();
 }
 
@@ -86,7 +87,7 @@ void HttpSession::awaitRequest() {
   if (buffer_.size() > 0) return onFirstBytes({}, 0);  // the client sent it along with the last one
   // Only the wait for the first byte runs on the idle time-out; the request's own time starts then.
   idle_.markIdle();
-  stream_.expires_after(settings_.idleTimeout);
+  expireAfter(settings_.idleTimeout);
   stream_.async_read_some(buffer_.prepare(std::min<std::size_t>(4096, buffer_.max_size())),
                           [self = shared_from_this()](beast::error_code error, std::size_t bytes) {
                             self->contained([&] { self->onFirstBytes(error, bytes); });
@@ -98,7 +99,7 @@ void HttpSession::onFirstBytes(beast::error_code error, std::size_t bytes) {
   idle_.markBusy();
   if (error || state_ == State::CLOSED) return close();
   state_ = State::READING;
-  stream_.expires_after(settings_.readTimeout);
+  expireAfter(settings_.readTimeout);
   readSome();
 }
 
@@ -111,7 +112,7 @@ void HttpSession::readSome() {
 
 void HttpSession::onRead(beast::error_code error, std::size_t bytes) {
   consumed_ += bytes;
-  if (error == http::error::end_of_stream || error == beast::error::timeout ||
+  if (error == http::error::end_of_stream ||
       error == asio::error::operation_aborted || error == asio::error::connection_reset || state_ == State::CLOSED) {
     return close();
   }
@@ -159,7 +160,7 @@ void HttpSession::onHeader() {
 
 void HttpSession::handle() {
   state_ = State::HANDLING;
-  stream_.expires_never();
+  deadline_ = NEVER;
   http::request<http::string_body> message = parser_->release();
   bool keepAlive = message.keep_alive();
   bool head = message.method() == http::verb::head;
@@ -224,7 +225,7 @@ void HttpSession::send(HttpResponse&& response, bool keepAlive) {
     if (response_.sharedBody) buffers[2] = asio::buffer(*response_.sharedBody);
     buffers[3] = asio::buffer(response_.bodyEnd);
   }
-  stream_.expires_after(settings_.readTimeout);
+  expireAfter(settings_.readTimeout);
   asio::async_write(stream_, buffers, [self = shared_from_this(), keepAlive](beast::error_code error, std::size_t) {
     self->contained([&] {
       if (error) return self->close();
@@ -235,10 +236,38 @@ void HttpSession::send(HttpResponse&& response, bool keepAlive) {
   });
 }
 
+void HttpSession::expireAfter(std::chrono::steady_clock::duration timeout) {
+  auto now = std::chrono::steady_clock::now();
+  deadline_ = now + timeout;
+  if (armedFor_ > deadline_) armTimer(std::min(deadline_, now + shortestTimeout()));
+}
+
+std::chrono::steady_clock::duration HttpSession::shortestTimeout() const {
+  return std::min<std::chrono::steady_clock::duration>(settings_.idleTimeout, settings_.readTimeout);
+}
+
+void HttpSession::armTimer(std::chrono::steady_clock::time_point at) {
+  armedFor_ = at;
+  timer_.expires_at(at);
+  // Weak: a connection that is done goes away with its timer still set.
+  timer_.async_wait([weak = weak_from_this()](beast::error_code error) {
+    if (error) return;  // set again, or the connection closed
+    if (auto self = weak.lock()) self->contained([&] { self->onTimer(); });
+  });
+}
+
+void HttpSession::onTimer() {
+  armedFor_ = NEVER;
+  if (state_ == State::CLOSED || deadline_ == NEVER) return;  // a request being handled: its answer sets it again
+  auto now = std::chrono::steady_clock::now();
+  if (now >= deadline_) return close();
+  armTimer(std::min(deadline_, now + shortestTimeout()));
+}
+
 void HttpSession::lingerClose() {
   beast::error_code ignored;
-  stream_.socket().shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
-  stream_.expires_after(std::chrono::seconds(2));
+  stream_.shutdown(asio::ip::tcp::socket::shutdown_send, ignored);
+  expireAfter(std::chrono::seconds(2));
   drainSome();
 }
 
@@ -253,8 +282,9 @@ void HttpSession::close() {
   if (state_ == State::CLOSED) return;
   state_ = State::CLOSED;
   beast::error_code ignored;
-  stream_.socket().shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
-  stream_.socket().close(ignored);
+  stream_.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+  stream_.close(ignored);
+  timer_.cancel();
 }
 
 }  // namespace peelora::server

@@ -3,9 +3,11 @@
 #include <utility>  // before Asio: Boost 1.74's Asio uses std::exchange without including it
 
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -50,9 +52,22 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   // Stops sending, reads and drops what the client still sends, then closes; so a client that is
   // still writing a refused body gets to read the answer instead of a reset.
   void lingerClose();
+  // The time-out of the connection's current wait: when it passes, the connection is closed.
+  // Each step only notes its deadline; the one timer is set again only when it would fire too
+  // late for it, and otherwise, when it fires early, for what is left. So a request costs no
+  // timer operations, where a timer set and cancelled around every read and write (and its
+  // cancelled wait run as a handler) cost about a twentieth of a request's processor time.
+  void expireAfter(std::chrono::steady_clock::duration timeout);
+  std::chrono::steady_clock::duration shortestTimeout() const;
+  void armTimer(std::chrono::steady_clock::time_point at);
+  void onTimer();
   void drainSome();
 
-  boost::beast::tcp_stream stream_;
+  static constexpr std::chrono::steady_clock::time_point NEVER = std::chrono::steady_clock::time_point::max();
+  boost::asio::ip::tcp::socket stream_;
+  boost::asio::steady_timer timer_;
+  std::chrono::steady_clock::time_point deadline_ = NEVER;  // NEVER while a request is handled
+  std::chrono::steady_clock::time_point armedFor_ = NEVER;  // NEVER while the timer is not set
   boost::beast::flat_buffer buffer_;
   std::optional<boost::beast::http::request_parser<boost::beast::http::string_body>> parser_;
   HttpResponse response_;  // the answer being written, and its head

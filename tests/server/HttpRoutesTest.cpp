@@ -56,6 +56,17 @@ TEST_P(ServerContractTest, BadRequestsGetAClearErrorNamingWhatIsWrong) {
       {"addPointsToUser", R"({"data":{"userId":"d","pointsSource":"FREE-PLAY"}})", 400, "INVALID_ARGUMENT",
        "pointsToAdd"},
       {"addPicture", R"({"data":{"pictureDto":"{}"}})", 403, "PERMISSION_DENIED", "secret"},
+      // Read as the whole object would be: a key given twice keeps its last value, and what lies
+      // inside an argument is no argument of the call.
+      {"getUserByDeviceId", R"({"data":{"userId":"d"},"data":[1]})", 400, "INVALID_ARGUMENT", "data"},
+      {"getUserByDeviceId", R"({"data":{"userId":"d"},"data":null})", 400, "INVALID_ARGUMENT", "userId"},
+      {"getUserByDeviceId", R"({"data":{"userId":"d","userId":7}})", 400, "INVALID_ARGUMENT", "userId"},
+      {"getUserByDeviceId", R"({"data":{"other":{"userId":"d"}}})", 400, "INVALID_ARGUMENT", "userId"},
+      {"getUserByDeviceId", R"({"other":{"data":{"userId":"d"}}})", 400, "INVALID_ARGUMENT", "userId"},
+      {"addPointsToUser", R"({"data":{"userId":"d","pointsSource":"FREE-PLAY","pointsToAdd":9223372036854775808}})",
+       400, "INVALID_ARGUMENT", "pointsToAdd"},
+      {"getUserByDeviceId", "{\"data\":{\"userId\":\"\xff\"}}", 400, "INVALID_ARGUMENT", "JSON"},
+      {"getUserByDeviceId", R"({"data":{"userId":"d"}} {})", 400, "INVALID_ARGUMENT", "JSON"},
   };
   for (const Case& row : cases) {
     TestResponse response = client().request("POST", "/us-east4/" + row.function, row.body);

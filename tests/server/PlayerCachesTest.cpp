@@ -45,6 +45,25 @@ TEST(SlotTable, AFullSetGivesUpAnOldEntryForANewOneAndNeverAnswersWithAnother) {
   EXPECT_EQ(table.find(KEYS, [](const Entry& e) { return e.key == KEYS; }), nullptr);
 }
 
+// As many keys as the capacity, with hashes spread like a device id's: a key whose first set is
+// full keeps a place in its second, so next to none is lost (about 3 in 100 with one set a key).
+TEST(SlotTable, KeysUpToTheCapacityNearlyAllKeepTheirPlace) {
+  constexpr int64_t KEYS = 64000;
+  SlotTable<Entry> table(KEYS);
+  auto hashOf = [](int64_t key) { return std::hash<std::string>{}(deviceOf(static_cast<int>(key))); };
+  for (int64_t key = 1; key <= KEYS; ++key) {
+    table.place(hashOf(key), [key](const Entry& e) { return e.key == key; }) = Entry{key, key * 10};
+  }
+  int64_t kept = 0;
+  for (int64_t key = 1; key <= KEYS; ++key) {
+    const Entry* found = table.find(hashOf(key), [key](const Entry& e) { return e.key == key; });
+    if (found == nullptr) continue;
+    EXPECT_EQ(found->value, key * 10);
+    ++kept;
+  }
+  EXPECT_GE(kept, KEYS * 99 / 100);
+}
+
 // Far more players than the bound: answers stay right, evicted players are read from the store again.
 TEST(RunningWeekPoints, MorePlayersThanTheBoundAreStillAnsweredRight) {
   RunningWeekPoints points(true, 128);
