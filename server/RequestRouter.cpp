@@ -112,8 +112,7 @@ std::string RequestRouter::routeName(const std::string& path) const {
   if (web_.enabled() && (path == "/play" || path.rfind("/play/", 0) == 0)) return "/play";
   if (consolePages_.enabled() && isConsolePage(path)) return "/console";
   if (path.rfind(regionPrefix_, 0) == 0) {
-    const std::string name = path.substr(regionPrefix_.size());
-    return regionPrefix_ + (functions_.find(name) != nullptr ? name : "unknown");
+    return functions_.find(path.substr(regionPrefix_.size())) != nullptr ? path : regionPrefix_ + "unknown";
   }
   return "unknown";
 }

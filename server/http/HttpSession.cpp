@@ -116,22 +116,24 @@ void HttpSession::onRead(beast::error_code error, std::size_t bytes) {
       error == asio::error::operation_aborted || error == asio::error::connection_reset || state_ == State::CLOSED) {
     return close();
   }
-  const std::string framingTooLarge =
-      "chunk sizes, extensions and trailers larger than " + std::to_string(settings_.framingLimit) + " bytes";
+  // Made only when refused: this runs for every read of every request.
+  auto framingTooLarge = [this] {
+    return "chunk sizes, extensions and trailers larger than " + std::to_string(settings_.framingLimit) + " bytes";
+  };
   if (error == http::error::header_limit || (error == http::error::buffer_overflow && !parser_->is_header_done())) {
     return refuse(431, "request line and headers larger than " + std::to_string(settings_.headerLimit) + " bytes");
   }
   if (error == http::error::body_limit) {
     return refuse(413, "request body larger than " + std::to_string(settings_.bodyLimit) + " bytes");
   }
-  if (error == http::error::buffer_overflow) return refuse(400, framingTooLarge);
+  if (error == http::error::buffer_overflow) return refuse(400, framingTooLarge());
   if (error) return refuse(400, "malformed HTTP request");
   if (headerBytes_ == 0) {
     headerBytes_ = consumed_;
     return onHeader();
   }
   if (consumed_ - headerBytes_ - parser_->get().body().size() > settings_.framingLimit) {
-    return refuse(400, framingTooLarge);
+    return refuse(400, framingTooLarge());
   }
   if (parser_->is_done()) return handle();
   readSome();
