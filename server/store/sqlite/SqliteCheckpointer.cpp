@@ -16,10 +16,12 @@ SqliteCheckpointer::~SqliteCheckpointer() {
     stopping_ = true;
   }
   wake_.notify_all();
+  passed_.notify_all();
   thread_.join();
 }
 
 void SqliteCheckpointer::walGrew(int pages) {
+  walPages_ = pages;
   if (pages < pagesAtLastPass_) pagesAtLastPass_ = 0;  // the log started again from its beginning
   if (pages - pagesAtLastPass_ < WAL_PAGES_BEFORE_CHECKPOINT) return;
   pagesAtLastPass_ = pages;
@@ -31,6 +33,13 @@ void SqliteCheckpointer::walGrew(int pages) {
 }
 
 void SqliteCheckpointer::finishBetweenWrites(SqliteConnection& writer) {
+  // Once the log is long enough to start again, a pass due or running is waited for: a commit
+  // during it would leave it a whole transaction behind again, and under steady writes the log
+  // would never start again (it grew past 90,000 pages, 370 MiB, in ten seconds of writes).
+  if (walPages_ >= WAL_PAGES_BEFORE_RESTART) {
+    std::unique_lock lock(mutex_);
+    passed_.wait(lock, [this] { return stopping_ || (!due_ && !passing_); });
+  }
   if (!writerToFinish_.exchange(false)) return;
   try {
     writer.checkpoint();
@@ -46,6 +55,13 @@ void SqliteCheckpointer::loop() {
     wake_.wait_for(lock, std::chrono::seconds(5), [this] { return stopping_ || due_; });
     if (stopping_) break;
     due_ = false;
+    // The writer is to copy the rest: a pass of ours now would only make its copy fail as busy,
+    // and the log would go on growing past its restart.
+    if (writerToFinish_) {
+      passed_.notify_all();
+      continue;
+    }
+    passing_ = true;
     lock.unlock();
     try {
       // Passes follow each other while the log is long and far from copied, each one shorter
@@ -66,6 +82,8 @@ void SqliteCheckpointer::loop() {
       ServerLog::error(std::string("checkpoint failed: ") + error.what());
     }
     lock.lock();
+    passing_ = false;
+    passed_.notify_all();
   }
 }
 

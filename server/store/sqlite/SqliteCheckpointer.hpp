@@ -20,6 +20,8 @@ namespace peelora::server {
 // the log would grow without end (and every read would search a longer log). So once the log is
 // long and a pass has caught up to a small remainder, the writer is asked to copy that remainder
 // itself between two transactions (finishBetweenWrites), after which its next write restarts the log.
+// A transaction of point records takes longer to gather than a pass takes to copy the one before
+// it, so from that length on the writer's next transaction waits for the pass in flight.
 class SqliteCheckpointer {
  public:
   // A pass runs once the log has grown by this many pages since the last one. At a million
@@ -55,6 +57,9 @@ class SqliteCheckpointer {
   bool due_ = false;
   bool stopping_ = false;
   int pagesAtLastPass_ = 0;  // writer's thread only (walGrew)
+  int walPages_ = 0;         // the log's length after the last commit; writer's thread only
+  bool passing_ = false;     // a pass is running
+  std::condition_variable passed_;
   std::atomic<bool> writerToFinish_{false};
   std::thread thread_;
 };

@@ -57,7 +57,7 @@ class SqliteWriter {
   };
 
   // logPath: the connection's write-ahead log file. betweenBatches runs on the writer's thread
-  // after each commit, before the next transaction.
+  // between two transactions, right before the next one begins.
   SqliteWriter(std::unique_ptr<SqliteConnection> connection, std::string logPath,
                std::function<void(SqliteConnection&)> betweenBatches = {}, Feed* feed = nullptr);
   ~SqliteWriter();
