@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <tuple>
+#include <utility>
 
 #include "server/ServerLog.hpp"
 #include "server/store/StoreError.hpp"
@@ -34,7 +35,16 @@ void eachKeysLast(Records records, Key key, Last last) {
 }  // namespace
 
 SqlitePointsApplier::SqlitePointsApplier(SqlitePointsLog& log, SqlitePendingPoints& pending, std::string walPath)
-    : log_(log), pending_(pending), walPath_(std::move(walPath)) {}
+    : log_(log), pending_(pending), walPath_(std::move(walPath)), remover_([this] { removeLoop(); }) {}
+
+SqlitePointsApplier::~SqlitePointsApplier() {
+  {
+    std::lock_guard lock(removeMutex_);
+    stopping_ = true;
+  }
+  removeWake_.notify_one();
+  remover_.join();
+}
 
 uint64_t SqlitePointsApplier::appliedSeq(SqliteConnection& connection) {
   SqliteStatement statement = connection.statement("SELECT applied_seq FROM points_log");
@@ -98,8 +108,29 @@ void SqlitePointsApplier::committed(uint64_t target) {
   records_.clear();
   log_.markApplied(target);
   if (!log_.segmentDoneBy(target)) return;
+  {
+    std::lock_guard lock(removeMutex_);
+    removeThrough_ = target;
+  }
+  removeWake_.notify_one();
+}
+
+void SqlitePointsApplier::removeLoop() {
+  std::unique_lock lock(removeMutex_);
+  for (;;) {
+    removeWake_.wait(lock, [this] { return stopping_ || removeThrough_ != 0; });
+    uint64_t through = std::exchange(removeThrough_, 0);
+    if (through == 0) return;  // stopping, and nothing is due
+    lock.unlock();
+    flushAndRemove(through);
+    lock.lock();
+  }
+}
+
+void SqlitePointsApplier::flushAndRemove(uint64_t appliedSeq) {
   // The commit is in the write-ahead log's file but perhaps not on disk yet: flush it before the
-  // segment that holds the same records goes.
+  // segment that holds the same records goes. (Should the log start again meanwhile, the commit
+  // was first copied into the database file and that was flushed.)
   int wal = open(walPath_.c_str(), O_RDWR | O_CLOEXEC);
   if (wal >= 0) SqlitePacedSync::writeBack(wal);
   bool flushed = wal >= 0 && fdatasync(wal) == 0;
@@ -109,7 +140,7 @@ void SqlitePointsApplier::committed(uint64_t target) {
     ServerLog::error("points log: the write-ahead log could not be flushed, segments kept: " + reason);
     return;
   }
-  log_.removeSegmentsThrough(target);
+  log_.removeSegmentsThrough(appliedSeq);
 }
 
 bool SqlitePointsApplier::waiting() {

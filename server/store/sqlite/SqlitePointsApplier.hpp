@@ -2,8 +2,11 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "server/store/sqlite/SqliteConnection.hpp"
@@ -34,6 +37,10 @@ class SqlitePointsApplier final : public SqliteWriter::Feed {
   // walPath: the writer's write-ahead log, flushed before a finished segment of the points log
   // is removed.
   SqlitePointsApplier(SqlitePointsLog& log, SqlitePendingPoints& pending, std::string walPath);
+  // Removes the segments whose removal is still due.
+  ~SqlitePointsApplier() override;
+  SqlitePointsApplier(const SqlitePointsApplier&) = delete;
+  SqlitePointsApplier& operator=(const SqlitePointsApplier&) = delete;
 
   // The sequence number of the last record applied to the file.
   static uint64_t appliedSeq(SqliteConnection& connection);
@@ -50,12 +57,23 @@ class SqlitePointsApplier final : public SqliteWriter::Feed {
   void hurry();
 
  private:
+  // Flushes the write-ahead log and removes the finished segments applied up to the number
+  // given, on a thread of its own: at a million players the flush took the writer 0.2-0.7 s
+  // a segment, time its next transaction waited for.
+  void removeLoop();
+  void flushAndRemove(uint64_t appliedSeq);
+
   SqlitePointsLog& log_;
   SqlitePendingPoints& pending_;
   std::string walPath_;
   std::vector<PointsRecord> records_;  // of the open transaction
   std::chrono::steady_clock::time_point lastApplied_ = std::chrono::steady_clock::now();  // writer's thread
   std::atomic<bool> hurried_{false};
+  std::mutex removeMutex_;
+  std::condition_variable removeWake_;
+  uint64_t removeThrough_ = 0;  // segments done by this number await removal (0: none)
+  bool stopping_ = false;
+  std::thread remover_;
 };
 
 }  // namespace peelora::server
