@@ -235,9 +235,10 @@ struct RowBrush {
     int32_t i = 0;
 #if defined(__SSE2__)
     const __m128 vcx = _mm_set1_ps(cx), vey2 = _mm_set1_ps(ey2);
-    for (; i + 4 <= count; i += 4) {
-      const __m128 ex = _mm_sub_ps(centres(x + i), vcx);
-      fourCoverages(_mm_add_ps(_mm_mul_ps(ex, ex), vey2), target + i);
+    for (; count >= 4 && i < count; i += 4) {
+      const int32_t at = lastFourFrom(i, count);
+      const __m128 ex = _mm_sub_ps(centres(x + at), vcx);
+      fourCoverages(_mm_add_ps(_mm_mul_ps(ex, ex), vey2), target + at);
     }
 #endif
     for (; i < count; ++i) {
@@ -257,9 +258,10 @@ struct RowBrush {
     int32_t i = 0;
 #if defined(__SSE2__)
     const __m128 vax = _mm_set1_ps(segment.ax), vnx = _mm_set1_ps(segment.nx), vacross = _mm_set1_ps(across);
-    for (; i + 4 <= count; i += 4) {
-      const __m128 e = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(centres(x + i), vax), vnx), vacross);
-      fourCoverages(_mm_mul_ps(e, e), target + i);
+    for (; count >= 4 && i < count; i += 4) {
+      const int32_t at = lastFourFrom(i, count);
+      const __m128 e = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(centres(x + at), vax), vnx), vacross);
+      fourCoverages(_mm_mul_ps(e, e), target + at);
     }
 #endif
     for (; i < count; ++i) {
@@ -269,6 +271,10 @@ struct RowBrush {
   }
 
 #if defined(__SSE2__)
+  // Where a run is not a multiple of four, its last four overlap the four before: they are worked
+  // out again, to the same bytes, rather than one at a time.
+  static int32_t lastFourFrom(int32_t i, int32_t count) { return std::min(i, count - 4); }
+
   static __m128 centres(int32_t x) {
     return _mm_add_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3))), _mm_set1_ps(0.5f));
   }
@@ -298,10 +304,13 @@ int64_t lower(uint8_t* row, const uint8_t* target, int32_t count) {
   int32_t i = 0;
 #if defined(__SSE2__)
   __m128i sums = _mm_setzero_si128();
-  for (; i + 16 <= count; i += 16) {
-    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
-    const __m128i lowered = _mm_min_epu8(old, _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + i)));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), lowered);
+  // Where the count is not a multiple of sixteen, the last sixteen overlap the ones before: those
+  // are lowered already, so lowering them again changes and counts nothing.
+  for (; count >= 16 && i < count; i += 16) {
+    const int32_t at = std::min(i, count - 16);
+    const __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + at));
+    const __m128i lowered = _mm_min_epu8(old, _mm_loadu_si128(reinterpret_cast<const __m128i*>(target + at)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + at), lowered);
     // The top bits that went, moved down to a 1 in their byte, summed.
     const __m128i went = _mm_srli_epi16(_mm_and_si128(_mm_andnot_si128(lowered, old), _mm_set1_epi8(-128)), 7);
     sums = _mm_add_epi64(sums, _mm_sad_epu8(went, _mm_setzero_si128()));
@@ -338,8 +347,17 @@ void ScratchCoverModel::sweepRow(int32_t y, const SweptSegment& segment) {
   uint8_t* row = &mask_[static_cast<size_t>(y) * width_];
   // The brush's coverage over a piece of the row, then the row lowered to it.
   auto fade = [&](int32_t from, int32_t to) {
+    if (to < from) return int64_t{0};
     int64_t erased = 0;
     uint8_t target[FADE_CHUNK];
+    if (to - from + 1 < LOWERED_TOGETHER && width_ >= LOWERED_TOGETHER) {
+      // A short run (the rim where a slanted stroke crosses the row) is lowered as part of a
+      // piece of the row as long as the lowering's step, the rest of it lowered to 255: unchanged.
+      const int32_t at = std::min(from, width_ - LOWERED_TOGETHER);
+      std::memset(target, 255, LOWERED_TOGETHER);
+      brush.targets(from, to - from + 1, target + (from - at));
+      return lower(row + at, target, LOWERED_TOGETHER);
+    }
     for (int32_t start = from; start <= to; start += FADE_CHUNK) {
       const int32_t count = std::min(FADE_CHUNK, to - start + 1);
       brush.targets(start, count, target);

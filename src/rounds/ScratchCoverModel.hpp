@@ -62,6 +62,8 @@ class ScratchCoverModel {
   static constexpr float FADE_STEPS = 4.0f;
   // The rim is worked out this many pixels at a time before the row is lowered to it.
   static constexpr int32_t FADE_CHUNK = 64;
+  // The row is lowered to the rim this many bytes at a time.
+  static constexpr int32_t LOWERED_TOGETHER = 16;
   std::vector<uint8_t> fade_;
   int64_t erased_ = 0;
   bool stroking_ = false;
