@@ -88,12 +88,16 @@ void LeaderboardFunctions::weeklyTop100(BackendContext& context, const Arguments
   }
   // Beside other servers the player's points are read from the store, after this call arrived;
   // the HTTP thread serves its other connections meanwhile.
-  context.store.lookUpWeeklyPoints(*userId, week, [answer, reply](int64_t points, std::exception_ptr failure) {
-    reply([answer, points, failure] {
-      if (failure) std::rethrow_exception(failure);
-      return answer(points);
-    });
-  });
+  // The answer is called once, so what it holds moves on rather than being copied on the
+  // lookups' thread (the shared list's count is touched by every read).
+  context.store.lookUpWeeklyPoints(
+      *userId, week,
+      [answer = std::move(answer), reply = std::move(reply)](int64_t points, std::exception_ptr failure) mutable {
+        reply([answer = std::move(answer), points, failure] {
+          if (failure) std::rethrow_exception(failure);
+          return answer(points);
+        });
+      });
 }
 
 std::string LeaderboardFunctions::previousWeekTopUsers(BackendContext& context) {

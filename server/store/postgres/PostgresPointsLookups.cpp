@@ -22,7 +22,7 @@ void PostgresPointsLookups::lookUp(int64_t userId, int64_t week, Answer answer) 
   {
     std::lock_guard lock(mutex_);
     first = waiting_.empty();
-    waiting_.emplace_back(Key{week, userId}, std::move(answer));
+    waiting_.push_back({Key{week, userId}, std::this_thread::get_id(), std::move(answer)});
   }
   if (first) asked_.notify_one();
 }
@@ -40,7 +40,7 @@ int64_t PostgresPointsLookups::points(int64_t userId, int64_t week) {
 }
 
 void PostgresPointsLookups::answerAll() {
-  std::vector<std::pair<Key, Answer>> gathered;
+  std::vector<Lookup> gathered;
   std::vector<Key> keys;
   for (;;) {
     {
@@ -50,7 +50,7 @@ void PostgresPointsLookups::answerAll() {
       gathered.swap(waiting_);
     }
     keys.clear();
-    for (const auto& [key, answer] : gathered) keys.push_back(key);
+    for (const Lookup& lookup : gathered) keys.push_back(lookup.key);
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     std::map<Key, int64_t> points;
@@ -60,10 +60,13 @@ void PostgresPointsLookups::answerAll() {
     } catch (...) {
       failure = std::current_exception();
     }
-    for (auto& [key, answer] : gathered) {
-      auto found = points.find(key);
+    // Stable: the lookups of one thread keep the order they were asked in.
+    std::stable_sort(gathered.begin(), gathered.end(),
+                     [](const Lookup& a, const Lookup& b) { return a.asker < b.asker; });
+    for (Lookup& lookup : gathered) {
+      auto found = points.find(lookup.key);
       try {
-        answer(found == points.end() ? 0 : found->second, failure);
+        lookup.answer(found == points.end() ? 0 : found->second, failure);
       } catch (...) {
         // An answer reports its own failures; this thread goes on answering the others.
       }

@@ -39,18 +39,27 @@ class PostgresPointsLookups {
   PostgresPointsLookups& operator=(const PostgresPointsLookups&) = delete;
 
   // answer runs on the lookups' thread, so it must neither wait for another lookup nor throw
-  // (what it throws is dropped).
+  // (what it throws is dropped). The answers of a query are given grouped by the thread that
+  // asked, so that an answer handed back to its asking thread finds the ones after it already
+  // there, and wakes that thread once for the group rather than once for each.
   void lookUp(int64_t userId, int64_t week, Answer answer);
   // Waits for the answer; throws the query's failure.
   int64_t points(int64_t userId, int64_t week);
 
  private:
+  struct Lookup {
+    Key key;
+    // The thread that asked: the answers of one thread are given one after the other.
+    std::thread::id asker;
+    Answer answer;
+  };
+
   void answerAll();
 
   const Query query_;
   std::mutex mutex_;
   std::condition_variable asked_;
-  std::vector<std::pair<Key, Answer>> waiting_;
+  std::vector<Lookup> waiting_;
   bool stopping_ = false;
   std::thread thread_;
 };
