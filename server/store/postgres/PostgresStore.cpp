@@ -25,10 +25,11 @@ using P = PostgresParams;
 // the database busy while the other calls keep connections of their own.
 std::size_t writeLanes(std::size_t poolSize) { return std::clamp<std::size_t>(poolSize / 8, 1, 4); }
 
-// The point writes' statement takes the plan made for any values: planned anew for each group's
-// arrays (the planner's default once a custom plan looks cheaper) it cost the backend more than
-// running it, about 1 ms a group, and the plan is the same for every group.
-void prepareWrites(pqxx::connection& connection) {
+// The point writes' and the points lookups' statements take the plan made for any values: planned
+// anew for each call's arrays (the planner's default once a custom plan looks cheaper) they cost
+// the backend more than running them (about 1 ms a group of writes; a lookup of two to six keys
+// half its time), and the plan is the same for any arrays.
+void prepareForAnyValues(pqxx::connection& connection) {
   PostgresStatements::define(connection);
   pqxx::nontransaction tx(connection);
   tx.exec("SET plan_cache_mode = force_generic_plan");
@@ -157,8 +158,8 @@ PostgresStore::PostgresStore(const std::string& url)
     : address_(url),
       pool_(address_.connectionString(), std::max<std::size_t>(1, address_.poolSize() - writeLanes(address_.poolSize())),
             &PostgresStatements::define),
-      lookupsPool_(address_.connectionString(), 1, &PostgresStatements::define),
-      writesPool_(address_.connectionString(), writeLanes(address_.poolSize()), &prepareWrites),
+      lookupsPool_(address_.connectionString(), 1, &prepareForAnyValues),
+      writesPool_(address_.connectionString(), writeLanes(address_.poolSize()), &prepareForAnyValues),
       pointsLookups_([this](const std::vector<PostgresPointsLookups::Key>& keys) { return pointsOf(keys); }),
       pointsWrites_([this](const std::vector<PostgresPointsWrites::Write>& writes) { return addPoints(writes); },
                     static_cast<int>(writeLanes(address_.poolSize()))) {
