@@ -111,7 +111,7 @@ class PostgresStore final : public Store {
   PostgresConnectionPool pool_;
   // The points lookups' own connection: reads never wait for a connection behind the writes.
   PostgresConnectionPool lookupsPool_;
-  // A connection for each lane of the point writes, taken out of the pool's size.
+  // A connection for each lane of the point writes, taken out of the pool's size (a pool of one keeps its one).
   PostgresConnectionPool writesPool_;
   PostgresPointsLookups pointsLookups_;
   PostgresPointsWrites pointsWrites_;
