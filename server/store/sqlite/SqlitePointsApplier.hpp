@@ -30,9 +30,12 @@ class SqlitePointsApplier final : public SqliteWriter::Feed {
   static constexpr uint64_t MAX_RECORDS_PER_TRANSACTION = 16384;
   // At a million players a record cost the writer 31 us and 2.2 pages of the file's log in
   // transactions of 1,600 records, 27 us and 1.7 pages in 4,096, 20 us and 0.8 pages in 16,384:
-  // records gather to a full transaction, or for a second when they come slower.
+  // records gather to a full transaction, or for three seconds when they come slower. (After
+  // one second, the 90/10 mix's 2,400-3,500 writes a second came in transactions of that many,
+  // each touching most of the week's leaves again: 14-16 KB written to the file's log and the
+  // file a write, against 7-10 KB after three seconds.)
   static constexpr uint64_t MIN_RECORDS_PER_TRANSACTION = MAX_RECORDS_PER_TRANSACTION;
-  static constexpr std::chrono::milliseconds MAX_APPLY_DELAY{1000};
+  static constexpr std::chrono::milliseconds MAX_APPLY_DELAY{3000};
 
   // walPath: the writer's write-ahead log, flushed before a finished segment of the points log
   // is removed.
