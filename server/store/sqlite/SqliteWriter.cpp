@@ -87,8 +87,8 @@ void SqliteWriter::loop() {
       }
     }
     bool feedOnly = batch.empty();
-    // Right before the transaction rather than after the last one: a batch's records gather for
-    // up to a second after a commit, and what is left to do between two writes (the end of a
+    // Right before the transaction rather than after the last one: a batch's records may gather
+    // for seconds after a commit, and what is left to do between two writes (the end of a
     // checkpoint) is smallest just before the next one.
     if (betweenBatches_) betweenBatches_(*connection_);
     feedFailed = !runBatch(batch, feedTarget);
